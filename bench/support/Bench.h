@@ -1,0 +1,45 @@
+#pragma once
+
+#include <Qorvane/Qorvane.h>
+
+#include "support/Fixtures.h"
+
+#include <functional>
+#include <string>
+
+// Each benchmark yields one figure, which is printed beside the target that it should not exceed.
+
+namespace QxBench {
+
+using Action = std::function<void()>;
+
+/// Defined by each benchmark program: calls `addRatio` and `addFigure`. The library is started.
+void registerBenchmarks();
+
+/// Two ways to do the same work. They own their data through their captures.
+struct Race {
+    Action subject;
+    Action baseline;
+};
+
+/// The subject's time over the baseline's. The two run in turns, and the best time of each counts.
+/// `prepare` runs only when the benchmark is selected.
+void addRatio(const std::string& name, double target, std::function<Race()> prepare);
+
+/// An absolute figure, such as `bestMilliseconds` or `peakMegabytes` of something.
+void addFigure(const std::string& name, double target, const std::string& unit, std::function<double()> measure);
+
+/// The best time of several runs.
+double bestMilliseconds(const Action& action);
+
+/// How far the process's resident memory rises during one run. Touch the host's buffer beforehand.
+double peakMegabytes(const Action& action);
+
+/// Reads `size` bytes at `offset` of the file with plain `read` calls: the baseline of the readers.
+void plainRead(const std::string& path, uint64_t offset, void* buffer, size_t size);
+
+/// Fails the benchmark: a wrong result has no speed.
+void require(bool condition, const char* what);
+void requireSuccess(Qorvane::QxError error);
+
+} // namespace QxBench

@@ -1,0 +1,75 @@
+// Start and stop: the only place that knows all the format modules.
+
+#include <Qorvane/QrImageReader.h>
+#include <Qorvane/QwImageWriter.h>
+#include <Qorvane/QxInit.h>
+
+#include "QrImageReaderManager.h"
+#include "QwImageWriterManager.h"
+#include "QxLogging.h"
+
+#include <mutex>
+
+namespace Qorvane {
+namespace {
+
+std::mutex s_mutex;
+bool s_isInitialized = false;
+
+template <class Reader>
+bool registerReader() {
+    Reader prototype;
+    return QrImageReader::registerNewReader(&prototype);
+}
+
+template <class Writer>
+bool registerWriter() {
+    Writer prototype;
+    return QwImageWriter::registerNewWriter(&prototype);
+}
+
+bool QrInitAllReader() {
+    bool allRegistered = true;
+    return allRegistered;
+}
+
+bool QrFinalizeAllReader() {
+    QrImageReaderManager::getUniqueInstance().removeAllReaders();
+    return true;
+}
+
+bool QwInitAllWriters() {
+    bool allRegistered = true;
+    return allRegistered;
+}
+
+bool QwFinalizeAllWriters() {
+    QwImageWriterManager::getUniqueInstance().removeAllWriters();
+    return true;
+}
+
+} // namespace
+
+bool init() {
+    const std::lock_guard lock(s_mutex);
+    if (s_isInitialized)
+        return true;
+
+    // Every step runs even after a failure, so that whatever can work does.
+    bool started = InitAllLogger();
+    started &= QrInitAllReader();
+    started &= QwInitAllWriters();
+    QxString::initClass();
+    s_isInitialized = started;
+    return started;
+}
+
+bool finish() {
+    QxString::exitClass();
+    QrFinalizeAllReader();
+    QwFinalizeAllWriters();
+    s_isInitialized = false;
+    return true;
+}
+
+} // namespace Qorvane

@@ -4,8 +4,12 @@
 
 #include <Qorvane/QrImageReader.h>
 #include <Qorvane/QrImageReaderBase.h>
+#include <Qorvane/QwBufferImage.h>
 #include <Qorvane/QwImageWriter.h>
 #include <Qorvane/QwImageWriterBase.h>
+#include <Qorvane/QxBufferConversion.h>
+#include <Qorvane/QxBufferInfo.h>
+#include <Qorvane/QxBufferType.h>
 #include <Qorvane/QxDataFormat.h>
 #include <Qorvane/QxDimension.h>
 #include <Qorvane/QxDimensionCollection.h>

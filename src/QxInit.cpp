@@ -4,6 +4,7 @@
 #include <Qorvane/QwImageWriter.h>
 #include <Qorvane/QxInit.h>
 
+#include "ImageReader/private/mrc/QrImageReaderMrc.h"
 #include "QrImageReaderManager.h"
 #include "QwImageWriterManager.h"
 #include "QxLogging.h"
@@ -30,6 +31,7 @@ bool registerWriter() {
 
 bool QrInitAllReader() {
     bool allRegistered = true;
+    allRegistered &= registerReader<QrImageReaderMrc>();
     return allRegistered;
 }
 

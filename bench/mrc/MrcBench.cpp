@@ -1,0 +1,120 @@
+#include "ImageReader/private/mrc/MrcFixtures.h"
+#include "support/Bench.h"
+
+#include <memory>
+
+namespace QxBench {
+namespace {
+
+using namespace Qorvane;
+using namespace QxTest;
+
+constexpr auto kUInt16 = QxDataFormat::QX_ENCODING_UINT16;
+constexpr auto kFloat = QxDataFormat::QX_ENCODING_FLOAT32;
+
+/// Samples of the mode that stand for 0, 1, 2... as far as 16 bits go, when read.
+Bytes ramp(int mode, size_t count) {
+    Bytes samples(count * (mode == 2 ? 4 : 2));
+    for (size_t i = 0; i < count; ++i) {
+        const auto value = static_cast<uint16_t>(i);
+        if (mode == 2)
+            put<float>(samples, 4 * i, value);
+        else
+            put<uint16_t>(samples, 2 * i, mode == 1 ? value - 32768 : value);
+    }
+    return samples;
+}
+
+/// An open file with a square section, and a buffer for it. The file is at least as long as the
+/// buffer, so that a plain read can fill that.
+class OpenSection {
+public:
+    OpenSection(int side, int mode, MrcFlavour flavour, QxDataFormat::QxEncodingType encoding)
+        : m_side(side), m_flavour(flavour), m_encoding(encoding) {
+        const int sections = mode != 2 && encoding == kFloat ? 2 : 1;
+        const MrcStack stack{.nx = side, .ny = side, .nz = sections, .mode = mode, .flavour = flavour};
+        m_path = m_directory.write("stack.mrc", mrcFile(stack, ramp(mode, m_side * m_side * sections)));
+        requireSuccess(m_reader.open(m_path.c_str()));
+        QxImage& image = *m_reader.getImage(0);
+        requireSuccess(image.setReadDataFormat({QxDataFormat::QX_PIXEL_MONO, encoding}));
+        m_buffer.resize(image.getReadBufferSize());
+    }
+
+    void read(const Box& box) {
+        QxImage& image = *m_reader.getImage(0);
+        QxImageRegion region;
+        region.setRange(QxDimension::QX_DIM_X, box.x, box.x + box.width - 1);
+        region.setRange(QxDimension::QX_DIM_Y, box.y, box.y + box.height - 1);
+        requireSuccess(image.setImageRegion(region));
+        requireSuccess(image.readData(m_buffer.data()));
+
+        const size_t lastY = m_flavour == MrcFlavour::k2000 ? box.y : box.y + box.height - 1;
+        const auto expected = static_cast<uint16_t>(lastY * m_side + box.x + box.width - 1);
+        require(sample(box.width * box.height - 1) == static_cast<float>(expected), "the last pixel is right");
+    }
+
+    void readWhole() { read({0, 0, m_side, m_side}); }
+    void readPlainly() { plainRead(m_path, kMrcHeaderSize, m_buffer.data(), m_buffer.size()); }
+
+private:
+    float sample(size_t i) const {
+        if (m_encoding == kFloat)
+            return loadUnaligned<float>(&m_buffer[4 * i]);
+        return loadUnaligned<uint16_t>(&m_buffer[2 * i]);
+    }
+
+    size_t m_side;
+    MrcFlavour m_flavour;
+    QxDataFormat::QxEncodingType m_encoding;
+    ScratchDirectory m_directory;
+    std::string m_path;
+    QrImageReader m_reader;
+    Bytes m_buffer;
+};
+
+void addWholeSection(const std::string& name, int mode, QxDataFormat::QxEncodingType encoding) {
+    for (const MrcFlavour flavour : {MrcFlavour::k2014, MrcFlavour::k2000}) {
+        const char* const year = flavour == MrcFlavour::k2014 ? "2014" : "2000";
+        addRatio("mrc/" + name + ", " + year + " flavour / plain read", 1.3, [=] {
+            const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
+            return Race{[section] { section->readWhole(); }, [section] { section->readPlainly(); }};
+        });
+    }
+}
+
+/// Measures the opening of a sparse stack of 100,000 sections, each with an extended header.
+double measureOpen(double (*measure)(const Action&)) {
+    constexpr int kSections = 100'000;
+    const MrcStack stack{
+        .nx = 64, .ny = 64, .nz = kSections, .next = vykHeaderSize(MrcFlavour::k2014, kSections), .isVyk = true};
+    const ScratchDirectory directory;
+    const std::string path = directory.write("long.mrc", mrcHeader(stack));
+    std::filesystem::resize_file(path, kMrcHeaderSize + stack.next + sizeof(uint16_t) * 64 * 64 * kSections);
+    return measure([&path] {
+        QrImageReader reader;
+        requireSuccess(reader.open(path.c_str()));
+        require(reader.getNumImages() == kSections, "all sections are there");
+    });
+}
+
+} // namespace
+
+void registerBenchmarks() {
+    addWholeSection("float32 as float32", 2, kFloat);
+    addWholeSection("uint16 as uint16", 6, kUInt16);
+    addWholeSection("int16 as float32", 1, kFloat);
+
+    addRatio("mrc/256 x 256 region / whole 8192 x 8192 section", 0.02, [] {
+        const auto section = std::make_shared<OpenSection>(8192, 6, MrcFlavour::k2014, kUInt16);
+        return Race{[section] { section->read({4000, 3000, 256, 256}); }, [section] { section->readWhole(); }};
+    });
+
+    addFigure("mrc/open 100,000 sections, time", 10, "ms", [] { return measureOpen(bestMilliseconds); });
+    addFigure("mrc/open 100,000 sections, memory", 10, "MB", [] { return measureOpen(peakMegabytes); });
+    addFigure("mrc/memory of a read beyond the host's buffer", 4, "MB", [] {
+        OpenSection section(4096, 1, MrcFlavour::k2000, kFloat);
+        return peakMegabytes([&section] { section.readWhole(); });
+    });
+}
+
+} // namespace QxBench

@@ -1,0 +1,122 @@
+#include "ImageReader/private/mrc/QrMrcSamples.h"
+
+#include "QxByteOrder.h"
+#include "QxCheckedMath.h"
+#include "QxFile.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace Qorvane {
+namespace {
+
+/// A region is read in pieces of at most this size, each converted while it is still in the cache.
+constexpr size_t kPieceBytes = size_t{256} * 1024;
+
+/// The low 16 bits of the number's integer part; 0 for NaN and beyond 32 signed bits.
+uint16_t wrapToUInt16(float sample) {
+    constexpr float kLimit = 0x1p31F;
+    const bool fits = sample >= -kLimit && sample < kLimit;
+    return static_cast<uint16_t>(static_cast<int32_t>(fits ? sample : 0.0F));
+}
+
+template <class Read, class Stored>
+Read convertSample(Stored sample) {
+    if constexpr (std::is_integral_v<Stored>) {
+        constexpr int kOffset = -int{std::numeric_limits<Stored>::min()}; // Makes the lowest sample 0.
+        return static_cast<Read>(sample + kOffset);
+    } else if constexpr (std::is_integral_v<Read>) {
+        return wrapToUInt16(sample);
+    } else {
+        return sample + 0.0F; // Makes a negative zero positive.
+    }
+}
+
+template <class Stored, class Read, std::endian Order>
+void convertSamples(const unsigned char* source, unsigned char* destination, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const auto sample = loadUnaligned<Stored>(source + i * sizeof(Stored), Order);
+        storeUnaligned(destination + i * sizeof(Read), convertSample<Read>(sample));
+    }
+}
+
+/// A part of a region whose samples adjoin in the file: whole rows, or a stretch of one row.
+struct Piece {
+    size_t x, y, width, height;
+};
+
+/// Reads one piece and puts it, converted, at its place in the buffer.
+template <class Stored, class Read>
+[[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, unsigned char* staging,
+                            unsigned char* buffer) {
+    const uint64_t position = region.position + piece.y * region.rowStride + piece.x * sizeof(Stored);
+    const size_t rowBytes = piece.width * sizeof(Stored);
+    if (readAt(region.file, position, staging, piece.height * rowBytes) != piece.height * rowBytes)
+        return false;
+
+    const auto convert = region.byteOrder == std::endian::big ? convertSamples<Stored, Read, std::endian::big>
+                                                              : convertSamples<Stored, Read, std::endian::little>;
+    for (size_t row = 0; row < piece.height; ++row) {
+        const size_t y = region.isUpsideDown ? region.height - 1 - (piece.y + row) : piece.y + row;
+        convert(staging + row * rowBytes, buffer + (y * region.width + piece.x) * sizeof(Read), piece.width);
+    }
+    return true;
+}
+
+/// How many of the region's rows the file holds in full.
+size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
+    const uint64_t fileSize = getStreamSize(region.file).value_or(0);
+    if (!fitsWithin(region.position, rowBytes, fileSize))
+        return 0;
+    return std::min(region.height, (fileSize - region.position - rowBytes) / region.rowStride + 1);
+}
+
+template <class Stored, class Read>
+QxError convertBuffer(const QrMrcStoredRegion& region, unsigned char* buffer) {
+    const size_t rowBytes = region.width * sizeof(Stored);
+    const size_t wholeRows = countWholeRows(region, rowBytes);
+    const bool rowsAdjoin = rowBytes == region.rowStride;
+    const size_t pieceWidth = std::min(region.width, kPieceBytes / sizeof(Stored));
+    const size_t pieceHeight = rowsAdjoin ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, region.height) : 1;
+    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(pieceWidth * pieceHeight * sizeof(Stored));
+
+    for (size_t y = 0; y < wholeRows; y += pieceHeight) {
+        for (size_t x = 0; x < region.width; x += pieceWidth) {
+            const Piece piece{x, y, std::min(pieceWidth, region.width - x), std::min(pieceHeight, wholeRows - y)};
+            if (!readArea<Stored, Read>(region, piece, staging.get(), buffer))
+                return QX_ERROR_IO;
+        }
+    }
+    return wholeRows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
+}
+
+struct Conversion {
+    QxDataFormat::QxEncodingType stored;
+    QxDataFormat::QxEncodingType read;
+    QrMrcRegionReader reader;
+};
+
+constexpr Conversion kConversions[] = {
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT8, convertBuffer<int8_t, uint8_t>},
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<int8_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<int8_t, float>},
+    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<int16_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<int16_t, float>},
+    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<uint16_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<uint16_t, float>},
+    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<float, uint16_t>},
+    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<float, float>},
+};
+
+} // namespace
+
+QrMrcRegionReader findMrcRegionReader(QxDataFormat::QxEncodingType stored, QxDataFormat::QxEncodingType read) {
+    for (const Conversion& conversion : kConversions) {
+        if (conversion.stored == stored && conversion.read == read)
+            return conversion.reader;
+    }
+    return nullptr;
+}
+
+} // namespace Qorvane

@@ -3,6 +3,8 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loggingmacros.h>
 
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace Qorvane {
@@ -37,6 +39,16 @@ private:
     int m_line;
 };
 
+/// What `write` puts into a stream; empty, without calling it, unless TRACE is enabled.
+template <class Writer>
+std::string buildTraceText(const log4cplus::Logger& logger, Writer write) {
+    if (!logger.isEnabledFor(log4cplus::TRACE_LOG_LEVEL))
+        return {};
+    std::ostringstream text;
+    write(text);
+    return text.str();
+}
+
 /// Places for a debugger to stop at: a caught error, and an allocation or release. They do nothing.
 void writeError(const char* message, const char* function, const char* file, int line) noexcept;
 void traceAllocation(const void* pointer, const char* function, const char* file, int line) noexcept;
@@ -47,6 +59,13 @@ void traceAllocation(const void* pointer, const char* function, const char* file
 #define QX_TRACE_SCOPE(variable, moduleLogger, function)                                                               \
     static const log4cplus::Logger variable##Logger = Qorvane::getChildLogger(moduleLogger, function);                 \
     const Qorvane::QxFunctionLogger variable(variable##Logger, function, {}, __FILE__, __LINE__)
+
+/// The same with an extra text, written as for a log record and built only while TRACE is enabled.
+#define QX_TRACE_SCOPE_WITH(variable, moduleLogger, function, extra)                                                   \
+    static const log4cplus::Logger variable##Logger = Qorvane::getChildLogger(moduleLogger, function);                 \
+    const auto variable##Extra = [&](std::ostream& qxText) { qxText << extra; }; /* NOLINT(*-macro-parentheses) */     \
+    const Qorvane::QxFunctionLogger variable(                                                                          \
+        variable##Logger, function, Qorvane::buildTraceText(variable##Logger, variable##Extra), __FILE__, __LINE__)
 
 /// Writes `text` at INFO, whatever the logger's level.
 #define QX_LOG_NOTICE(logger, text) (logger).forcedLog(log4cplus::INFO_LOG_LEVEL, text, __FILE__, __LINE__)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace Qorvane {
 namespace {
@@ -166,8 +167,10 @@ bool QxBufferInfo::FreeData() {
         releaseTraced(m_pData);
     } else {
         Byte** planes = planeArray(*this);
-        for (unsigned i = 0; i < m_nbPlanes && planes[i] != nullptr; ++i)
-            releaseTraced(planes[i]);
+        for (unsigned i = 0; i < m_nbPlanes; ++i) {
+            if (planes[i] != nullptr)
+                releaseTraced(std::exchange(planes[i], nullptr));
+        }
         releaseTraced(planes);
     }
     m_pData = nullptr;

@@ -8,7 +8,7 @@
 namespace Qorvane {
 namespace {
 
-/// The widest field that eight bytes hold wherever in the first of them it starts.
+/// The most bits that eight bytes hold wherever in the first of them they start.
 constexpr unsigned kWidestInWord = 57;
 
 /// Reads only the bytes that hold the field.
@@ -24,10 +24,20 @@ std::uint64_t readField(const Byte* data, std::uint64_t firstBit, unsigned width
     return value;
 }
 
-/// Reads eight bytes from the field's first.
-std::uint64_t readFieldFromWord(const Byte* data, std::uint64_t firstBit, unsigned width) {
-    const auto word = loadUnaligned<std::uint64_t>(data + firstBit / 8, std::endian::big);
-    return word << firstBit % 8 >> (64 - width);
+/// Unpacks `PerWord` fields from each word that it reads, as long as whole words lie before `endBit`.
+/// Answers how many fields that was.
+template <typename T, unsigned PerWord>
+std::size_t unpackWords(BitFields fields, std::uint64_t endBit, std::uint64_t flip, Byte* out) {
+    std::size_t done = 0;
+    for (std::uint64_t bit = fields.m_firstBit; bit + 64 <= endBit; bit += std::uint64_t{PerWord} * fields.m_stride) {
+        std::uint64_t word = loadUnaligned<std::uint64_t>(fields.m_data + bit / 8, std::endian::big) << bit % 8;
+        for (unsigned i = 0; i < PerWord; ++i) {
+            storeSample(out, done++, static_cast<T>(word >> (64 - fields.m_width) ^ flip));
+            if constexpr (PerWord > 1)
+                word <<= fields.m_stride;
+        }
+    }
+    return done;
 }
 
 template <typename T>
@@ -37,13 +47,12 @@ void unpack(BitFields fields, std::size_t count, bool invert, Byte* out) {
     const std::uint64_t endBit = firstBit + (count - 1) * stride + width;
 
     std::size_t i = 0;
-    std::uint64_t bit = firstBit;
-    if (width <= kWidestInWord) {
-        for (; bit + 64 <= endBit; ++i, bit += stride)
-            storeSample(out, i, static_cast<T>(readFieldFromWord(data, bit, width) ^ flip));
-    }
-    for (; i < count; ++i, bit += stride)
-        storeSample(out, i, static_cast<T>(readField(data, bit, width) ^ flip));
+    if (3 * stride + width <= kWidestInWord)
+        i = unpackWords<T, 4>(fields, endBit, flip, out);
+    else if (width <= kWidestInWord)
+        i = unpackWords<T, 1>(fields, endBit, flip, out);
+    for (; i < count; ++i)
+        storeSample(out, i, static_cast<T>(readField(data, firstBit + i * stride, width) ^ flip));
 }
 
 /// For every byte, its eight bits as eight bytes.

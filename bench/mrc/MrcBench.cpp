@@ -82,6 +82,13 @@ void addWholeSection(const std::string& name, int mode, QxDataFormat::QxEncoding
     }
 }
 
+void addSmallRegion(const std::string& name, int mode, QxDataFormat::QxEncodingType encoding) {
+    addRatio("mrc/256 x 256 region / whole 8192 x 8192 section, " + name, 0.02, [=] {
+        const auto section = std::make_shared<OpenSection>(8192, mode, MrcFlavour::k2014, encoding);
+        return Race{[section] { section->read({4000, 3000, 256, 256}); }, [section] { section->readWhole(); }};
+    });
+}
+
 /// Measures the opening of a sparse stack of 100,000 sections, each with an extended header.
 double measureOpen(double (*measure)(const Action&)) {
     constexpr int kSections = 100'000;
@@ -104,10 +111,8 @@ void registerBenchmarks() {
     addWholeSection("uint16 as uint16", 6, kUInt16);
     addWholeSection("int16 as float32", 1, kFloat);
 
-    addRatio("mrc/256 x 256 region / whole 8192 x 8192 section", 0.02, [] {
-        const auto section = std::make_shared<OpenSection>(8192, 6, MrcFlavour::k2014, kUInt16);
-        return Race{[section] { section->read({4000, 3000, 256, 256}); }, [section] { section->readWhole(); }};
-    });
+    addSmallRegion("float32", 2, kFloat);
+    addSmallRegion("uint16", 6, kUInt16);
 
     addFigure("mrc/open 100,000 sections, time", 10, "ms", [] { return measureOpen(bestMilliseconds); });
     addFigure("mrc/open 100,000 sections, memory", 10, "MB", [] { return measureOpen(peakMegabytes); });

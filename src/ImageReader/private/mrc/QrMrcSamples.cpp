@@ -1,5 +1,6 @@
 #include "ImageReader/private/mrc/QrMrcSamples.h"
 
+#include "QxBuffer/QxInstructionSet.h"
 #include "QxByteOrder.h"
 #include "QxCheckedMath.h"
 #include "QxFile.h"
@@ -12,7 +13,10 @@ namespace Qorvane {
 namespace {
 
 /// A region is read in pieces of at most this size, each converted while it is still in the cache.
-constexpr size_t kPieceBytes = size_t{256} * 1024;
+constexpr size_t kPieceBytes = size_t{512} * 1024;
+
+/// Rows up to this far apart are read together: copying the gap costs less than another system call.
+constexpr size_t kLargestGapBytes = size_t{32} * 1024;
 
 /// The low 16 bits of the number's integer part; 0 for NaN and beyond 32 signed bits.
 uint16_t wrapToUInt16(float sample) {
@@ -41,25 +45,42 @@ void convertSamples(const unsigned char* source, unsigned char* destination, siz
     }
 }
 
-/// A part of a region whose samples adjoin in the file: whole rows, or a stretch of one row.
+/// The part of a region that one read fetches: some of its rows, or a stretch of a very long one.
 struct Piece {
     size_t x, y, width, height;
 };
+
+/// The bytes of the file from the piece's first sample to its last.
+template <class Stored>
+size_t spanOf(const Piece& piece, const QrMrcStoredRegion& region) {
+    return (piece.height - 1) * region.rowStride + piece.width * sizeof(Stored);
+}
+
+template <class Stored>
+Piece largestPiece(const QrMrcStoredRegion& region) {
+    const bool rowsAreClose = region.rowStride - region.width * sizeof(Stored) <= kLargestGapBytes;
+    const size_t rows = rowsAreClose ? std::clamp<size_t>(kPieceBytes / region.rowStride, 1, region.height) : 1;
+    return {0, 0, std::min(region.width, kPieceBytes / sizeof(Stored)), rows};
+}
 
 /// Reads one piece and puts it, converted, at its place in the buffer.
 template <class Stored, class Read>
 [[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, unsigned char* staging,
                             unsigned char* buffer) {
     const uint64_t position = region.position + piece.y * region.rowStride + piece.x * sizeof(Stored);
-    const size_t rowBytes = piece.width * sizeof(Stored);
-    if (readAt(region.file, position, staging, piece.height * rowBytes) != piece.height * rowBytes)
+    const size_t span = spanOf<Stored>(piece, region);
+    if (readAt(region.file, position, staging, span) != span)
         return false;
 
-    const auto convert = region.byteOrder == std::endian::big ? convertSamples<Stored, Read, std::endian::big>
-                                                              : convertSamples<Stored, Read, std::endian::little>;
+    const auto convert = region.byteOrder == std::endian::big
+                             ? fastest<convertSamples<Stored, Read, std::endian::big>>()
+                             : fastest<convertSamples<Stored, Read, std::endian::little>>();
+    // The rows go in the buffer's order: memory is much slower to write backwards.
+    const size_t top = region.isUpsideDown ? region.height - piece.y - piece.height : piece.y;
     for (size_t row = 0; row < piece.height; ++row) {
-        const size_t y = region.isUpsideDown ? region.height - 1 - (piece.y + row) : piece.y + row;
-        convert(staging + row * rowBytes, buffer + (y * region.width + piece.x) * sizeof(Read), piece.width);
+        const size_t storedRow = region.isUpsideDown ? piece.height - 1 - row : row;
+        unsigned char* const destination = buffer + ((top + row) * region.width + piece.x) * sizeof(Read);
+        convert(staging + storedRow * region.rowStride, destination, piece.width);
     }
     return true;
 }
@@ -74,16 +95,13 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 
 template <class Stored, class Read>
 QxError convertBuffer(const QrMrcStoredRegion& region, unsigned char* buffer) {
-    const size_t rowBytes = region.width * sizeof(Stored);
-    const size_t wholeRows = countWholeRows(region, rowBytes);
-    const bool rowsAdjoin = rowBytes == region.rowStride;
-    const size_t pieceWidth = std::min(region.width, kPieceBytes / sizeof(Stored));
-    const size_t pieceHeight = rowsAdjoin ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, region.height) : 1;
-    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(pieceWidth * pieceHeight * sizeof(Stored));
+    const size_t wholeRows = countWholeRows(region, region.width * sizeof(Stored));
+    const Piece largest = largestPiece<Stored>(region);
+    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(spanOf<Stored>(largest, region));
 
-    for (size_t y = 0; y < wholeRows; y += pieceHeight) {
-        for (size_t x = 0; x < region.width; x += pieceWidth) {
-            const Piece piece{x, y, std::min(pieceWidth, region.width - x), std::min(pieceHeight, wholeRows - y)};
+    for (size_t y = 0; y < wholeRows; y += largest.height) {
+        for (size_t x = 0; x < region.width; x += largest.width) {
+            const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, wholeRows - y)};
             if (!readArea<Stored, Read>(region, piece, staging.get(), buffer))
                 return QX_ERROR_IO;
         }

@@ -123,11 +123,12 @@ TEST_F(MrcPixels, ReadsRegionsOfEveryKindOfFile) {
 
 TEST_F(MrcPixels, JoinsThePiecesOfLargeRegions) {
     for (const MrcFlavour flavour : {k2000, k2014}) {
-        expectRegion({.nx = 701, .ny = 613, .nz = 2, .flavour = flavour}, {0, 1, 701, 611});
-        expectRegion({.nx = 3, .ny = 60'001, .nz = 2, .flavour = flavour}, {0, 0, 3, 60'001});
+        expectRegion({.nx = 701, .ny = 613, .nz = 2, .flavour = flavour}, {3, 1, 690, 611});
+        expectRegion({.nx = 5, .ny = 60'001, .nz = 2, .flavour = flavour}, {0, 0, 5, 60'001});
         const MrcStack wide{.nx = 300'001, .ny = 3, .nz = 2, .flavour = flavour, .order = kBig};
         expectRegion(wide, {0, 0, 300'001, 3});
         expectRegion(wide, {7, 1, 299'001, 2});
+        expectRegion(wide, {100'000, 0, 9, 3});
     }
 }
 

@@ -6,8 +6,10 @@
 #include "QxFile.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
+#include <sys/uio.h>
 
 namespace Qorvane {
 namespace {
@@ -85,6 +87,46 @@ template <class Stored, class Read>
     return true;
 }
 
+/// Converts the region's first `rows` rows, piece by piece.
+template <class Stored, class Read>
+[[nodiscard]] bool convertBuffer(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
+    const Piece largest = largestPiece<Stored>(region);
+    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(spanOf<Stored>(largest, region));
+    for (size_t y = 0; y < rows; y += largest.height) {
+        for (size_t x = 0; x < region.width; x += largest.width) {
+            const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, rows - y)};
+            if (!readArea<Stored, Read>(region, piece, staging.get(), buffer))
+                return false;
+        }
+    }
+    return true;
+}
+
+/// Reads the first `rows` rows of a region without gaps straight to their places, byte for byte.
+[[nodiscard]] bool copyRows(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
+    const size_t rowBytes = region.rowStride;
+    if (!region.isUpsideDown)
+        return readAt(region.file, region.position, buffer, rows * rowBytes) == rows * rowBytes;
+
+    std::array<iovec, 256> places{};
+    for (size_t y = 0; y < rows;) {
+        const size_t count = std::min(places.size(), rows - y);
+        for (size_t i = 0; i < count; ++i)
+            places[i] = {buffer + (region.height - 1 - y - i) * rowBytes, rowBytes};
+        const uint64_t position = region.position + y * rowBytes;
+        const ssize_t bytes =
+            preadv(fileno(region.file), places.data(), static_cast<int>(count), static_cast<off_t>(position));
+        // The call may stop short for harmless reasons. Without a whole row, insist on that one.
+        if (bytes >= static_cast<ssize_t>(rowBytes))
+            y += static_cast<size_t>(bytes) / rowBytes;
+        else if (readAt(region.file, position, places[0].iov_base, rowBytes) == rowBytes)
+            ++y;
+        else
+            return false;
+    }
+    return true;
+}
+
 /// How many of the region's rows the file holds in full.
 size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
     const uint64_t fileSize = getStreamSize(region.file).value_or(0);
@@ -94,19 +136,15 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 }
 
 template <class Stored, class Read>
-QxError convertBuffer(const QrMrcStoredRegion& region, unsigned char* buffer) {
-    const size_t wholeRows = countWholeRows(region, region.width * sizeof(Stored));
-    const Piece largest = largestPiece<Stored>(region);
-    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(spanOf<Stored>(largest, region));
+QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
+    constexpr bool kKeepsValues = std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>;
+    const size_t rowBytes = region.width * sizeof(Stored);
+    const bool isPlainCopy = kKeepsValues && region.byteOrder == std::endian::native && rowBytes == region.rowStride;
 
-    for (size_t y = 0; y < wholeRows; y += largest.height) {
-        for (size_t x = 0; x < region.width; x += largest.width) {
-            const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, wholeRows - y)};
-            if (!readArea<Stored, Read>(region, piece, staging.get(), buffer))
-                return QX_ERROR_IO;
-        }
-    }
-    return wholeRows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
+    const size_t rows = countWholeRows(region, rowBytes);
+    const bool delivered =
+        isPlainCopy ? copyRows(region, rows, buffer) : convertBuffer<Stored, Read>(region, rows, buffer);
+    return delivered && rows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 
 struct Conversion {
@@ -116,15 +154,15 @@ struct Conversion {
 };
 
 constexpr Conversion kConversions[] = {
-    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT8, convertBuffer<int8_t, uint8_t>},
-    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<int8_t, uint16_t>},
-    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<int8_t, float>},
-    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<int16_t, uint16_t>},
-    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<int16_t, float>},
-    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<uint16_t, uint16_t>},
-    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<uint16_t, float>},
-    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_UINT16, convertBuffer<float, uint16_t>},
-    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_FLOAT32, convertBuffer<float, float>},
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT8, readRegion<int8_t, uint8_t>},
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_UINT16, readRegion<int8_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_INT8, QxDataFormat::QX_ENCODING_FLOAT32, readRegion<int8_t, float>},
+    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_UINT16, readRegion<int16_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_INT16, QxDataFormat::QX_ENCODING_FLOAT32, readRegion<int16_t, float>},
+    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_UINT16, readRegion<uint16_t, uint16_t>},
+    {QxDataFormat::QX_ENCODING_UINT16, QxDataFormat::QX_ENCODING_FLOAT32, readRegion<uint16_t, float>},
+    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_UINT16, readRegion<float, uint16_t>},
+    {QxDataFormat::QX_ENCODING_FLOAT32, QxDataFormat::QX_ENCODING_FLOAT32, readRegion<float, float>},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <Qorvane/QwImageWriter.h>
 #include <Qorvane/QxInit.h>
 
+#include "ImageReader/private/gatan/QrImageReaderGatan.h"
 #include "ImageReader/private/mrc/QrImageReaderMrc.h"
 #include "QrImageReaderManager.h"
 #include "QwImageWriterManager.h"
@@ -31,6 +32,7 @@ bool registerWriter() {
 
 bool QrInitAllReader() {
     bool allRegistered = true;
+    allRegistered &= registerReader<QrImageReaderGatan>();
     allRegistered &= registerReader<QrImageReaderMrc>();
     return allRegistered;
 }

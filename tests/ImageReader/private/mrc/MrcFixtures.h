@@ -9,7 +9,7 @@ namespace QxTest {
 enum class MrcFlavour { k2000, k2014 };
 
 struct MrcStack {
-    int32_t nx = 3;
+    int32_t nx = 5; ///< Not 3 or 4, with which a big-endian file begins like a DM file.
     int32_t ny = 2;
     int32_t nz = 1;
     int32_t mode = 6;

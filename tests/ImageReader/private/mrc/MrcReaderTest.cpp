@@ -40,7 +40,7 @@ TEST_F(MrcReader, CountsSections) {
         ASSERT_EQ(open(mrcFile(c.stack)), QX_ERROR_NONE);
         EXPECT_EQ(m_reader.getNumImages(), c.images);
         EXPECT_EQ(m_reader.getImage(c.images), nullptr);
-        EXPECT_EQ(fileTag({"nx"}), "3");
+        EXPECT_EQ(fileTag({"nx"}), "5");
     }
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ImageReader/private/gatan/BaseClasses/GatanImage.h"
+
+namespace Qorvane {
+
+/// A file of version 4, which has 64-bit sizes and counts.
+class Dm4Image : public GatanImage {
+public:
+    using GatanImage::GatanImage;
+
+    /// Whether the file begins with version 4 and a data size that is not above its own size.
+    static bool isDm4Image(const QxString& path);
+
+    /// The same at the stream's position, handing out each of the two numbers once it is read.
+    static bool isDm4Image(GatanStream& stream, uint64_t fileSize, int& version, uint64_t& dataSize);
+
+    bool readHeader() override;
+    bool allocateRootGroup() override;
+
+    /// Reads header and tree of `path`, pixel arrays included, through a stream of its own.
+    [[nodiscard]] bool Read(const QxString& path);
+
+private:
+    static const Version s_version;
+};
+
+} // namespace Qorvane

@@ -86,6 +86,7 @@ void registerBenchmarks() {
     constexpr std::endian kBig = std::endian::big;
     addWholeStack<uint16_t, uint16_t>("uint16 as uint16", 1.3, kLittle, QX_ENCODING_UINT16);
     addWholeStack<float, float>("float32 as float32", 1.3, kLittle, QX_ENCODING_FLOAT32);
+    // The baseline reads the stored bytes, so here it fills only half as much memory as the reader.
     addWholeStack<uint16_t, float>("uint16 as float32", 2, kLittle, QX_ENCODING_FLOAT32);
     addWholeStack<float, uint16_t>("float32 as uint16", 2, kLittle, QX_ENCODING_UINT16);
     addWholeStack<uint16_t, uint16_t>("big-endian uint16 as uint16", 2, kBig, QX_ENCODING_UINT16);

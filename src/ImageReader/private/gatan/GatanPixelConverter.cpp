@@ -12,7 +12,8 @@ namespace {
 using enum QxDataFormat::QxEncodingType;
 using enum QxDataFormat::QxPixelType;
 
-constexpr size_t kBatchBytes = size_t{256} * 1024;
+/// Large enough to make the system call cheap, small enough to stay in the cache until it is converted.
+constexpr size_t kBatchBytes = size_t{512} * 1024;
 
 /// The encoding of each half of a complex value; any other encoding unchanged.
 QxDataFormat::QxEncodingType getSampleEncoding(QxDataFormat::QxEncodingType encoding) {

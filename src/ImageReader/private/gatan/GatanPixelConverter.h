@@ -33,7 +33,7 @@ public:
     /// Whether the stored bytes already are the requested pixels.
     bool isIdentity() const;
 
-    /// The most pixels of one call of `convert`. A batch stays in the processor's cache.
+    /// The most pixels of one call of `convert`.
     size_t getBatchPixels() const;
 
     [[nodiscard]] bool convert(unsigned char* elements, size_t count, unsigned char* pixels);

@@ -115,21 +115,21 @@ TEST_P(DmPixels, BoxesAcrossSlices) {
     for (const Box& slice : {Box{0, 0, 37, 1201}, Box{0, 0, 1201, 37}}) {
         const size_t width = slice.width;
         const size_t height = slice.height;
-        const auto pixels = fromBytes<uint16_t>(noise(width * height * 5 * 2));
+        const auto pixels = fromBytes<uint16_t>(noise(width * height * 8 * 2));
         QxImage& image =
-            openImage(dmImage(10, {uint32_t(width), uint32_t(height), 5}, dmArray("Data", pixels)), GetParam());
+            openImage(dmImage(10, {uint32_t(width), uint32_t(height), 8}, dmArray("Data", pixels)), GetParam());
 
         const Box column = {width - 1, 0, 1, height};
         const Box onePixel = {width - 1, height - 1, 1, 1};
         for (const Box& box : {slice, Box{0, 3, width, 30}, Box{1, 2, width - 2, height - 3}, column, onePixel}) {
             std::vector<uint16_t> expected;
-            for (size_t z = 1; z <= 4; ++z) {
+            for (size_t z = 1; z <= 7; ++z) {
                 const Box inStack = {box.x, z * height + box.y, box.width, box.height};
                 for (const uint16_t value : fromBytes<uint16_t>(crop(toBytes(pixels), width, 2, inStack)))
                     expected.push_back(value);
             }
             SCOPED_TRACE(std::to_string(box.width) + " x " + std::to_string(box.height));
-            narrowRegion(image, box, 1, 4);
+            narrowRegion(image, box, 1, 7);
             EXPECT_EQ(readAs<uint16_t>(image, image.getDataFormat()), expected);
             EXPECT_EQ(readAs<float>(image, {QX_PIXEL_MONO, QX_ENCODING_FLOAT32}),
                       std::vector<float>(expected.begin(), expected.end()));
@@ -155,9 +155,9 @@ TEST_F(DmTest, UndeliverablePixelsAreRefusedUnwritten) {
     const DmTag floats = dmArray<float>("Data", {1, 2, 3, 4});
     const DmTag pairs = dmPairs<float>("Data", {1, 2, 3, 4});
     const DmTag triples = dmData<float>("Data", {20, 15, 0, 3, 0, 6, 0, 6, 0, 6, 1}, {1, 2, 3});
-    const QxDataFormat asFloat(QX_PIXEL_MONO, QX_ENCODING_FLOAT32);
-    const QxDataFormat asComplex(QX_PIXEL_MONO, QX_ENCODING_COMPLEX_FLOAT32);
-    const QxDataFormat undefined(QX_PIXEL_UNDEFINED, QX_ENCODING_NONE);
+    const QxDataFormat asFloat = {QX_PIXEL_MONO, QX_ENCODING_FLOAT32};
+    const QxDataFormat asComplex = {QX_PIXEL_MONO, QX_ENCODING_COMPLEX_FLOAT32};
+    const QxDataFormat undefined = {QX_PIXEL_UNDEFINED, QX_ENCODING_NONE};
     struct Case {
         const char* what;
         DmTag image;

@@ -4,6 +4,7 @@
 #include <Qorvane/QwImageWriter.h>
 #include <Qorvane/QxInit.h>
 
+#include "ImageReader/private/ERDAS/QrImageReaderERDAS.h"
 #include "ImageReader/private/gatan/QrImageReaderGatan.h"
 #include "ImageReader/private/mrc/QrImageReaderMrc.h"
 #include "QrImageReaderManager.h"
@@ -31,7 +32,10 @@ bool registerWriter() {
 }
 
 bool QrInitAllReader() {
+    QrImageReaderERDAS::initClass();
+
     bool allRegistered = true;
+    allRegistered &= registerReader<QrImageReaderERDAS>();
     allRegistered &= registerReader<QrImageReaderGatan>();
     allRegistered &= registerReader<QrImageReaderMrc>();
     return allRegistered;
@@ -39,6 +43,7 @@ bool QrInitAllReader() {
 
 bool QrFinalizeAllReader() {
     QrImageReaderManager::getUniqueInstance().removeAllReaders();
+    QrImageReaderERDAS::finishClass();
     return true;
 }
 

@@ -60,7 +60,4 @@ Bytes definitionBox(const std::vector<std::vector<uint16_t>>& definitions);
 /// A JP2 file whose header box holds the image header and then `headerBoxes`.
 Bytes container(const Picture& picture, const std::vector<Bytes>& headerBoxes);
 
-/// Small files of many kinds.
-std::vector<SampleFile> samples();
-
 } // namespace QxTest::J2k

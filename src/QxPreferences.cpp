@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cwchar>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -43,11 +44,27 @@ std::string_view skipAny(std::string_view text, std::string_view set) {
     return text.substr(std::min(text.find_first_not_of(set), text.size()));
 }
 
+bool isNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+/// A wide character counts as the single byte that it is in the locale's encoding, if it is one.
+bool isNameCharacter(wchar_t c) {
+    return std::isalnum(std::wctob(static_cast<wint_t>(c))) != 0 || c == L'_';
+}
+
 /// The name that the "$" at `dollar` refers to; it may be empty.
-std::string_view referenceAt(std::string_view text, size_t dollar) {
-    const std::string_view rest = text.substr(dollar + 1);
-    const auto isNameCharacter = [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; };
-    return {rest.begin(), std::find_if_not(rest.begin(), rest.end(), isNameCharacter)};
+template <class Text>
+Text referenceAt(const Text& text, size_t dollar) {
+    const auto start = text.begin() + static_cast<std::ptrdiff_t>(dollar) + 1;
+    return {start, std::find_if_not(start, text.end(), [](auto c) { return isNameCharacter(c); })};
+}
+
+/// The name that the first "$" refers to. It is cut from the text's own elements: taken from a
+/// converted form, it might not be found in the text again.
+QxString firstReference(const QxString& text) {
+    const auto cut = [](const auto& elements) { return QxString(referenceAt(elements, elements.find('$')).c_str()); };
+    return text.isUnicode() ? cut(text.toStdWString()) : cut(text.toStdString());
 }
 
 /// Replaces each reference once; what it brings in is not examined.
@@ -71,13 +88,12 @@ QxString expandFully(const QxString& value) {
     QxString expanded = value;
     int nestedReplacements = 0;
     while (expanded.contains("$")) {
-        // UTF-8 rather than the locale's encoding, which may be unable to show wide text at all.
-        const std::string_view text = expanded.toUtf8();
-        const QxString name = toQxString(referenceAt(text, text.find('$')));
+        const QxString name = firstReference(expanded);
         const QxString replacement = QxPreferences::getValue(name);
         if (replacement.contains("$"))
             ++nestedReplacements;
         if (nestedReplacements > 0) {
+            const std::string_view text = expanded.toUtf8();
             const auto references = static_cast<uint64_t>(std::count(text.begin(), text.end(), '$'));
             if (nestedReplacements > kMaxNestedReplacements || text.size() > value.getLength() + kMaxNestedGrowth ||
                 saturatedProduct({references, replacement.getLength()}) > kMaxNestedGrowth)

@@ -84,4 +84,17 @@ TEST(Preferences, ExpandNestedReferencesAndSurviveCircles) {
     }
 }
 
+TEST(Preferences, ExpandWideNamesInASingleByteLocale) {
+    QxTest::runInFreshProcess([] {
+        const QxTest::ScratchDirectory scratch;
+        QxTest::runCommand("localedef -i C -f ISO-8859-1 " + scratch.path("latin1"));
+        setenv("LOCPATH", scratch.path().c_str(), 1);
+        setenv("LC_ALL", "latin1", 1);
+
+        QxPreferences::setValue(L"caf\xE9", "open");
+        QxPreferences::setValue("Z", L"$caf\xE9 \x20AC");
+        EXPECT_EQ(QxPreferences::getValue("Z"), L"open \x20AC");
+    });
+}
+
 } // namespace

@@ -35,7 +35,8 @@ bool isRegionInside(const QxImageRegion& region, const QxImageRegion& overall) {
         if (inner.first < outer.first || inner.last > outer.last)
             return false;
     }
-    return true;
+    // No columns or rows are the range from 0 to the largest index, which seems to contain all others.
+    return region.getWidth() <= overall.getWidth() && region.getHeight() <= overall.getHeight();
 }
 
 QxDataFormat getDeliveredDataFormat(const QxImage& image) {

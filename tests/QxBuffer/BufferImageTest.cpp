@@ -88,6 +88,9 @@ TEST(BufferImage, RefusesMissingMemoryAndExtentsItCannotDescribe) {
     EXPECT_EQ(QwBufferImage(nullptr, kGrey8, axes({0, 0, 1, 1})).readData(&pixel), QX_ERROR_CONVERSION);
     EXPECT_EQ(QwBufferImage(&pixel, kGrey8, {}).readData(&pixel), QX_ERROR_CONVERSION);
     EXPECT_EQ(QwBufferImage(&pixel, kGrey8, axes({0, 0, 1UL << 32, 1})).readData(&pixel), QX_ERROR_CONVERSION);
+
+    QwBufferImage empty(&pixel, kGrey8, axes({0, 0, 0, 2}));
+    EXPECT_EQ(empty.setImageRegion(regionOf(empty, {0, 0, 4, 1})), QX_ERROR_OUT_OF_IMAGE);
 }
 
 } // namespace

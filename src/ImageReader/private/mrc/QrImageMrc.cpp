@@ -61,13 +61,6 @@ QxInfoTag* QrImageMrc::getInfoTagRoot() const {
     return m_infoTagRoot.get();
 }
 
-QxError QrImageMrc::setImageRegion(const QxImageRegion& region) {
-    // Going by its first and last index, an empty axis would contain every range.
-    if (region.getWidth() > getWidth() || region.getHeight() > getHeight())
-        return QX_ERROR_OUT_OF_IMAGE;
-    return QxImageBase::setImageRegion(region);
-}
-
 QxError QrImageMrc::setReadDataFormat(const QxDataFormat& format) {
     if (format.getPixelType() != QxDataFormat::QX_PIXEL_MONO || !isAcceptedEncoding(format.getEncodingType()))
         return QX_ERROR_NOT_SUPPORTED;

@@ -31,7 +31,6 @@ public:
     /// 0: no preference.
     unsigned long getDimensionPreferredReadSize(QxDimension::QxDimensionType type) const override;
     QxInfoTag* getInfoTagRoot() const override;
-    QxError setImageRegion(const QxImageRegion& region) override;
 
     /// Accepts monochrome integers of 8 or 16 bits and 32-bit floats; `readData` delivers fewer.
     QxError setReadDataFormat(const QxDataFormat& format) override;

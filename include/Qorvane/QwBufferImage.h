@@ -30,7 +30,7 @@ public:
     ///
     /// Answers QX_ERROR_NO_BUFFER for a null buffer, and QX_ERROR_CONVERSION for a pair of formats
     /// that QxBufferConversion::ConvertBuffer() refuses. Complex pixels can be read in their stored
-    /// format only, and YUV pixels must be stored as bytes.
+    /// format only, and not at all with 64-bit parts. YUV pixels must be stored as bytes.
     QxError readData(unsigned char* buffer) override;
 
 private:

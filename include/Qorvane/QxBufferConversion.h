@@ -36,10 +36,11 @@ public:
     /// -1 converted to the source's type first.
     ///
     /// Answers false for every other pair of layouts; for a destination that is not whole samples
-    /// of 8, 16, 32 or 64 bits; for floating-point samples of other than 32 or 64 bits; and for
-    /// rows that lie outside a block the destination owns. The reason is logged at ERROR below
-    /// "Qorvane.QxBuffer", and nothing is written. A negative sample for a lookup table ends the
-    /// conversion with false where it stands.
+    /// of 8, 16, 32 or 64 bits; for floating-point samples of other than 32 or 64 bits; for YUV
+    /// rows that end inside a group which the region needs whole; and for rows that lie outside a
+    /// block the destination owns. The reason is logged at ERROR below "Qorvane.QxBuffer", and
+    /// nothing is written. Without a record, it answers false for components of more than 64 bits,
+    /// and at a negative sample for a lookup table, which ends the conversion where it stands.
     bool ConvertBuffer(const QxBufferInfo* source, QxBufferInfo* destination);
 
     /// Fills the process-wide YUV tables, the first time it runs. Thread-safe.

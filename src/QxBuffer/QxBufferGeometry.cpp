@@ -40,8 +40,7 @@ std::optional<std::uint64_t> QxBufferGeometry::bytesFor(std::uint64_t rows) cons
     if (!bits)
         return std::nullopt;
     const std::uint64_t lastPlaneBits = m_isPlanar ? *bits / m_componentCount : *bits;
-    const std::uint64_t lastPlaneBytes = lastPlaneBits / 8 + (lastPlaneBits % 8 != 0 ? 1 : 0);
-    return checkedSum({(m_componentCount - 1) * m_planeBytes, lastPlaneBytes});
+    return checkedSum({(m_componentCount - 1) * m_planeBytes, divideRoundingUp(lastPlaneBits, 8)});
 }
 
 } // namespace Qorvane

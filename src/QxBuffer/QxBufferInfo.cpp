@@ -45,7 +45,7 @@ std::uint64_t allottedRowBytes(const QxBufferInfo& buffer) {
     if (buffer.m_nbPlanes == 0 && type.isRgbOrBgr())
         bytes *= 3;
     if (const auto sampling = yuvSamplingOf(type)) {
-        const std::uint64_t groups = (pixels + pixelsPerGroup(*sampling) - 1) / pixelsPerGroup(*sampling);
+        const std::uint64_t groups = divideRoundingUp(pixels, pixelsPerGroup(*sampling));
         bytes = std::max(bytes, groups * bytesPerGroup(*sampling));
     }
     return buffer.m_align == 4 ? (bytes + 3) / 4 * 4 : bytes;

@@ -194,7 +194,7 @@ CodeStream::Index CodeStream::indexTiles() const {
     index.tiles.resize(m_grid.tileCount());
     FieldReader packetHeaders(m_packetHeaders);
 
-    for (uint64_t offset = m_firstTilePart; !index.reachesEndMarker;) {
+    for (uint64_t offset = m_firstTilePart; !index.end;) {
         uint8_t sot[kSotSize];
         if (!m_source.read(offset, sot))
             break;
@@ -219,9 +219,19 @@ CodeStream::Index CodeStream::indexTiles() const {
             tile.parts.push_back({*extent, ownHeaders});
 
         offset = extent->end();
-        index.reachesEndMarker = readField<uint16_t>(m_source, offset) == kEOC;
+        if (readField<uint16_t>(m_source, offset) == kEOC)
+            index.end = offset + kMarkerSize;
     }
     return index;
+}
+
+const CodeStream::Index& CodeStream::index() const {
+    std::call_once(m_isIndexed, [this] { m_index = indexTiles(); });
+    return m_index;
+}
+
+std::optional<uint64_t> CodeStream::findEnd() const {
+    return index().end;
 }
 
 /// A tile's own headers may state another coding style than the main header.
@@ -270,11 +280,10 @@ Bytes CodeStream::isolateHeader(uint32_t tile) const {
 }
 
 std::optional<SplicedSource> CodeStream::isolateTile(uint32_t tile) const {
-    std::call_once(m_isIndexed, [this] { m_index = indexTiles(); });
-    const Tile& entry = m_index.tiles[tile];
+    const Tile& entry = index().tiles[tile];
     const std::vector<TilePart>& parts = entry.parts;
     // Some writers state one part too few, so more than stated is no fault.
-    const bool isWhole = entry.statedPartCount == 0 ? m_index.reachesEndMarker : parts.size() >= entry.statedPartCount;
+    const bool isWhole = entry.statedPartCount == 0 ? findEnd().has_value() : parts.size() >= entry.statedPartCount;
     if (entry.isBroken || parts.empty() || !isWhole || !isTileCostPlausible(entry))
         return std::nullopt;
 

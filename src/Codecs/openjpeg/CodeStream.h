@@ -37,6 +37,9 @@ public:
     /// a part of the tile is missing or broken. May be called on several threads at once.
     [[nodiscard]] std::optional<SplicedSource> isolateTile(uint32_t tile) const;
 
+    /// The offset behind the end marker; nothing when the tile parts do not lead to one.
+    [[nodiscard]] std::optional<uint64_t> findEnd() const;
+
 private:
     struct TilePart {
         Extent extent;          ///< From its SOT marker.
@@ -51,12 +54,13 @@ private:
 
     struct Index {
         std::vector<Tile> tiles;
-        bool reachesEndMarker = false;
+        std::optional<uint64_t> end;
     };
 
     bool parseSize(ByteSpan content);
     bool parseSegment(uint16_t marker, ByteSpan content, std::map<uint8_t, Bytes>& packetHeaderSegments);
 
+    const Index& index() const;
     Index indexTiles() const;
     std::optional<Extent> findTilePart(uint64_t offset) const;
     bool isTileCostPlausible(const Tile& tile) const;

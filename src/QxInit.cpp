@@ -5,8 +5,10 @@
 #include <Qorvane/QxInit.h>
 
 #include "ImageReader/private/ERDAS/QrImageReaderERDAS.h"
+#include "ImageReader/private/JasPer/QrImageReaderJasPer.h"
 #include "ImageReader/private/gatan/QrImageReaderGatan.h"
 #include "ImageReader/private/mrc/QrImageReaderMrc.h"
+#include "ImageWriter/private/JasPer/QwImageWriterJasPer.h"
 #include "QrImageReaderManager.h"
 #include "QwImageWriterManager.h"
 #include "QxLogging.h"
@@ -33,10 +35,12 @@ bool registerWriter() {
 
 bool QrInitAllReader() {
     QrImageReaderERDAS::initClass();
+    QrImageReaderJasPer::initClass();
 
     bool allRegistered = true;
     allRegistered &= registerReader<QrImageReaderERDAS>();
     allRegistered &= registerReader<QrImageReaderGatan>();
+    allRegistered &= registerReader<QrImageReaderJasPer>();
     allRegistered &= registerReader<QrImageReaderMrc>();
     return allRegistered;
 }
@@ -49,6 +53,7 @@ bool QrFinalizeAllReader() {
 
 bool QwInitAllWriters() {
     bool allRegistered = true;
+    allRegistered &= registerWriter<QwImageWriterJasPer>();
     return allRegistered;
 }
 

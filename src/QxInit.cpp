@@ -8,7 +8,10 @@
 #include "ImageReader/private/JasPer/QrImageReaderJasPer.h"
 #include "ImageReader/private/gatan/QrImageReaderGatan.h"
 #include "ImageReader/private/mrc/QrImageReaderMrc.h"
+#include "ImageReader/private/tiff/QrImageReaderTiff.h"
+#include "ImageReader/private/tiff/TiffInit.h"
 #include "ImageWriter/private/JasPer/QwImageWriterJasPer.h"
+#include "ImageWriter/private/tiff/QwImageWriterTiff.h"
 #include "QrImageReaderManager.h"
 #include "QwImageWriterManager.h"
 #include "QxLogging.h"
@@ -34,10 +37,12 @@ bool registerWriter() {
 }
 
 bool QrInitAllReader() {
+    QrInitLibTiff();
     QrImageReaderERDAS::initClass();
     QrImageReaderJasPer::initClass();
 
     bool allRegistered = true;
+    allRegistered &= registerReader<QrImageReaderTiff>();
     allRegistered &= registerReader<QrImageReaderERDAS>();
     allRegistered &= registerReader<QrImageReaderGatan>();
     allRegistered &= registerReader<QrImageReaderJasPer>();
@@ -53,6 +58,7 @@ bool QrFinalizeAllReader() {
 
 bool QwInitAllWriters() {
     bool allRegistered = true;
+    allRegistered &= registerWriter<QwImageWriterTiff>();
     allRegistered &= registerWriter<QwImageWriterJasPer>();
     return allRegistered;
 }

@@ -1,0 +1,274 @@
+#include "ImageReader/private/tiff/TiffBlockDecoder.h"
+
+#include "ImageReader/private/tiff/TiffBuffer.h"
+#include "ImageReader/private/tiff/TiffInput.h"
+#include "ImageReader/private/tiff/TiffLog.h"
+#include "ImageReader/private/tiff/TiffUtil.h"
+#include "QxByteOrder.h"
+#include "QxCheckedMath.h"
+#include "QxFile.h"
+
+#include <algorithm>
+
+namespace Qorvane {
+namespace {
+
+/// Where rows can be taken in any number, a block has about this size: it stays in the cache, and
+/// the calls per block cost nothing beside it.
+constexpr uint64_t kBandBytes = 256 << 10;
+
+/// A compressed strip up to this size is decoded in the cache and copied, which takes no longer
+/// than decoding it in place and keeps a failed strip out of the caller's buffer.
+constexpr uint64_t kCachedStripBytes = 1 << 20;
+
+/// A larger compressed strip is not held whole. Decoding it by rows is slower, and for very short
+/// rows much slower.
+constexpr uint64_t kLargestHeldStripBytes = 64 << 20;
+constexpr uint64_t kShortestStreamedRowBytes = 1024;
+
+uint32_t getBandHeight(const TiffLayout& layout, TiffSpan rows) {
+    return static_cast<uint32_t>(std::clamp<uint64_t>(kBandBytes / layout.rowBytes(), 1, rows.size()));
+}
+
+/// Whether the codec can stop before the end of a strip.
+bool decodesPartly(const TiffLayout& layout) {
+    return layout.compression != COMPRESSION_JBIG && layout.compression != COMPRESSION_WEBP;
+}
+
+template <class Sample>
+void swapSamples(unsigned char* bytes, size_t size) {
+    for (size_t offset = 0; offset < size; offset += sizeof(Sample))
+        storeUnaligned(bytes + offset, byteSwapped(loadUnaligned<Sample>(bytes + offset)));
+}
+
+/// Uncompressed strips, read from the file without libtiff: only the rows that are wanted, and
+/// neighbouring strips in one go.
+class PlainStripDecoder final : public TiffBlockDecoder {
+public:
+    PlainStripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows)
+        : TiffBlockDecoder(tiff, layout), m_file(TiffInput::of(tiff).getFile()),
+          m_fileSize(getStreamSize(m_file).value_or(0)), m_rowBytes(layout.rowBytes()),
+          m_bandHeight(getBandHeight(layout, rows)) {}
+
+    uint64_t getBlockBytes() const override { return m_bandHeight * m_rowBytes; }
+    bool prefersInPlace() const override { return true; }
+
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t plane) const override {
+        const uint32_t limit = wanted.begin + std::min(wanted.size(), m_bandHeight);
+        const uint64_t start = getOffset(wanted.begin, plane);
+        TiffSpan rows{wanted.begin, wanted.begin};
+        while (rows.end < limit && getOffset(rows.end, plane) == start + rows.size() * m_rowBytes) {
+            const uint32_t presentEnd = getEndOfPresentRows(rows.end, plane);
+            if (presentEnd <= rows.end)
+                break;
+            rows.end = std::min(presentEnd, limit);
+        }
+        if (rows.size() == 0)
+            LOG4CPLUS_ERROR(getTiffLogger(), "The data of row " << wanted.begin << " is missing from the file");
+        return rows;
+    }
+
+    bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        const size_t size = rows.size() * m_rowBytes;
+        if (readAt(m_file, getOffset(rows.begin, plane), block, size) != size)
+            return false;
+        if (getFieldOr<uint16_t>(m_tiff, TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB)
+            TIFFReverseBits(block, static_cast<tmsize_t>(size));
+        if (TIFFIsByteSwapped(m_tiff))
+            swapBytes(block, size);
+        return true;
+    }
+
+private:
+    uint64_t getOffset(uint32_t row, uint16_t plane) const {
+        const uint64_t stripOffset = TIFFGetStrileOffset(m_tiff, TIFFComputeStrip(m_tiff, row, plane));
+        return stripOffset + (row % m_layout.blockHeight) * m_rowBytes;
+    }
+
+    /// Where the rows end that the file really has of the strip holding `row`.
+    uint32_t getEndOfPresentRows(uint32_t row, uint16_t plane) const {
+        const TiffSpan strip = getStoredRows(row);
+        const uint32_t index = TIFFComputeStrip(m_tiff, row, plane);
+        const uint64_t offset = TIFFGetStrileOffset(m_tiff, index);
+        if (offset == 0 || offset > m_fileSize)
+            return strip.begin;
+        const uint64_t presentBytes = std::min(TIFFGetStrileByteCount(m_tiff, index), m_fileSize - offset);
+        return strip.begin + static_cast<uint32_t>(std::min<uint64_t>(presentBytes / m_rowBytes, strip.size()));
+    }
+
+    void swapBytes(unsigned char* block, size_t size) const {
+        switch (m_layout.bitsPerSample) {
+        case 16:
+            return swapSamples<uint16_t>(block, size);
+        case 24:
+            return TIFFSwabArrayOfTriples(block, static_cast<tmsize_t>(size / 3));
+        case 32:
+            return swapSamples<uint32_t>(block, size);
+        case 64:
+            return swapSamples<uint64_t>(block, size);
+        default:
+            return;
+        }
+    }
+
+    FILE* m_file;
+    uint64_t m_fileSize;
+    uint64_t m_rowBytes;
+    uint32_t m_bandHeight;
+};
+
+/// Compressed strips, each from its first row to the last that is wanted.
+class StripDecoder final : public TiffBlockDecoder {
+public:
+    StripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows)
+        : TiffBlockDecoder(tiff, layout),
+          m_mostRows(decodesPartly(layout) ? std::min(layout.blockHeight, rows.end - getStoredRows(rows.begin).begin)
+                                           : layout.blockHeight) {}
+
+    uint64_t getBlockBytes() const override { return saturatedProduct({m_mostRows, m_layout.rowBytes()}); }
+    bool prefersInPlace() const override { return getBlockBytes() > kCachedStripBytes; }
+
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override {
+        const TiffSpan strip = getStoredRows(wanted.begin);
+        return {strip.begin, decodesPartly(m_layout) ? std::min(strip.end, wanted.end) : strip.end};
+    }
+
+    bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        const auto size = static_cast<tmsize_t>(rows.size() * m_layout.rowBytes());
+        return TIFFReadEncodedStrip(m_tiff, TIFFComputeStrip(m_tiff, rows.begin, plane), block, size) == size;
+    }
+
+private:
+    uint32_t m_mostRows;
+};
+
+/// Compressed strips that are too large to hold, a few rows at a time. libtiff has one decoding
+/// position, so this serves one plane at a time, from top to bottom.
+class ScanlineDecoder final : public TiffBlockDecoder {
+public:
+    ScanlineDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows)
+        : TiffBlockDecoder(tiff, layout), m_rows(rows), m_bandHeight(getBandHeight(layout, rows)) {}
+
+    uint64_t getBlockBytes() const override { return m_bandHeight * m_layout.rowBytes(); }
+
+    uint64_t getDecodedBytes() const override {
+        return saturatedProduct({m_rows.begin % m_layout.blockHeight + m_bandHeight, m_layout.rowBytes()});
+    }
+
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override {
+        return {wanted.begin, wanted.begin + std::min(wanted.size(), m_bandHeight)};
+    }
+
+    bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        // A codec reaches a row only through the rows above it in its strip. Those are dropped.
+        const uint32_t first = rows.begin == m_rows.begin ? getStoredRows(rows.begin).begin : rows.begin;
+        for (uint32_t row = first; row < rows.end; ++row) {
+            const uint32_t rowInBlock = row < rows.begin ? 0 : row - rows.begin;
+            if (TIFFReadScanline(m_tiff, block + rowInBlock * m_layout.rowBytes(), row, plane) <= 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    TiffSpan m_rows;
+    uint32_t m_bandHeight;
+};
+
+class TileDecoder final : public TiffBlockDecoder {
+public:
+    TileDecoder(TIFF* tiff, const TiffLayout& layout) : TiffBlockDecoder(tiff, layout) {}
+
+    uint64_t getBlockBytes() const override { return saturatedProduct({m_layout.blockHeight, m_layout.rowBytes()}); }
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getStoredRows(wanted.begin); }
+
+    bool decode(uint32_t left, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        const uint32_t tile = TIFFComputeTile(m_tiff, left, rows.begin, 0, plane);
+        // libtiff would read on into whatever follows an uncompressed tile that is too short.
+        if (m_layout.compression == COMPRESSION_NONE && TIFFGetStrileByteCount(m_tiff, tile) < getBlockBytes()) {
+            LOG4CPLUS_ERROR(getTiffLogger(), "The data of tile " << tile << " is missing from the file");
+            return false;
+        }
+        const auto size = static_cast<tmsize_t>(getBlockBytes());
+        return TIFFReadEncodedTile(m_tiff, tile, block, size) == size;
+    }
+};
+
+/// Strips or tiles as 8-bit RGBA pixels.
+class RgbaDecoder final : public TiffBlockDecoder {
+public:
+    RgbaDecoder(TIFF* tiff, const TiffLayout& layout) : TiffBlockDecoder(tiff, layout) {}
+
+    ~RgbaDecoder() override {
+        if (m_rawTile)
+            TIFFReadBufferSetup(m_tiff, nullptr, 1);
+        // For the logarithmic encodings libtiff rewrites the directory's sample type.
+        if (m_layout.photometric == PHOTOMETRIC_LOGLUV || m_layout.photometric == PHOTOMETRIC_LOGL)
+            TiffInput::of(m_tiff).forgetDirectory();
+    }
+
+    uint64_t getBlockBytes() const override {
+        return saturatedProduct({getBlockWidth(0), getStoredRows(0).size(), sizeof(uint32_t)});
+    }
+
+    uint64_t getDecodedBytes() const override {
+        const uint64_t numPlanes = m_layout.hasSeparatePlanes ? TiffReadPlan::kMostPlanes : 1;
+        const uint64_t storedBytes = saturatedProduct({m_layout.blockHeight, m_layout.rowBytes(), numPlanes});
+        return checkedSum({getBlockBytes(), storedBytes}).value_or(UINT64_MAX);
+    }
+
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getStoredRows(wanted.begin); }
+    uint32_t getBlockWidth(uint32_t left) const override {
+        return std::min(m_layout.blockWidth, m_layout.width - left);
+    }
+
+    bool decode(uint32_t left, TiffSpan rows, uint16_t, unsigned char* block) override {
+        if (m_layout.isTiled && m_layout.compression == COMPRESSION_NONE && !m_rawTile)
+            lendRawTileBuffer();
+        auto* raster = reinterpret_cast<unsigned int*>(block);
+        const int result = m_layout.isTiled ? QxReadRGBATile(m_tiff, left, rows.begin, raster)
+                                            : QxReadRGBAStrip(m_tiff, rows.begin, raster);
+        // Red is the lowest byte of each word.
+        if constexpr (std::endian::native == std::endian::big)
+            swapSamples<uint32_t>(block, getBlockBytes());
+        return result > 0;
+    }
+
+private:
+    /// libtiff 4.5 takes an uncompressed tile for damaged unless its read buffer has exactly the
+    /// tile's size, which a buffer of its own, rounded up to kilobytes, seldom has.
+    void lendRawTileBuffer() {
+        const tmsize_t size = TIFFTileSize(m_tiff);
+        m_rawTile = allocateZeroed(size);
+        TIFFReadBufferSetup(m_tiff, m_rawTile.get(), size);
+    }
+
+    TiffBuffer m_rawTile;
+};
+
+} // namespace
+
+std::unique_ptr<TiffBlockDecoder> TiffBlockDecoder::create(TIFF* tiff, const TiffLayout& layout,
+                                                           const TiffReadPlan& plan, TiffSpan rows, bool isInPlace) {
+    if (plan.usesRgbaInterface)
+        return std::make_unique<RgbaDecoder>(tiff, layout);
+    if (layout.isTiled)
+        return std::make_unique<TileDecoder>(tiff, layout);
+    if (layout.compression == COMPRESSION_NONE)
+        return std::make_unique<PlainStripDecoder>(tiff, layout, rows);
+
+    auto strips = std::make_unique<StripDecoder>(tiff, layout, rows);
+    const bool needsBlock = !isInPlace || rows.begin % layout.blockHeight != 0;
+    const bool canStream =
+        plan.numPlanes == 1 && decodesPartly(layout) && layout.rowBytes() >= kShortestStreamedRowBytes;
+    if (needsBlock && canStream && strips->getBlockBytes() > kLargestHeldStripBytes)
+        return std::make_unique<ScanlineDecoder>(tiff, layout, rows);
+    return strips;
+}
+
+TiffSpan TiffBlockDecoder::getStoredRows(uint32_t row) const {
+    const uint32_t top = row - row % m_layout.blockHeight;
+    return {top, top + std::min(m_layout.blockHeight, m_layout.height - top)};
+}
+
+} // namespace Qorvane

@@ -1,0 +1,123 @@
+#include "ImageReader/private/tiff/TiffInput.h"
+
+#include "ImageReader/private/tiff/TiffDirectoryChain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace Qorvane {
+namespace {
+
+constexpr const char* kClientInfoName = "Qorvane::TiffInput";
+
+/// Read, header only, and not mapped: touching the mapping of a file that has been cut meanwhile
+/// would kill the process.
+constexpr const char* kOpenMode = "ruhm";
+
+/// What a per-handle message handler answers to let the process-wide ones log the message.
+constexpr int kPassOn = 0;
+
+/// The warnings after which some of a block's pixels are not the file's.
+constexpr const char* kDamageWarnings[] = {
+    "Premature EO",                  // fax
+    "Line length mismatch",          // fax
+    "Premature end of JPEG file",    //
+    "premature end of data segment", // JPEG
+    "bad Huffman code",              // JPEG
+    "instead of RST",                // JPEG
+    "Improper JPEG strip/tile size",
+};
+
+/// The tags of a file have 16 bits; libtiff numbers its codec settings from there on.
+constexpr uint32_t kTagLimit = 0x10000 + 0x100;
+
+} // namespace
+
+TIFF* TiffInput::open(FILE* file) {
+    std::unique_ptr<TiffInput> input(new TiffInput(file));
+    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                               TIFFOpenOptionsFree);
+    if (!options)
+        throw std::bad_alloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteError, input.get());
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), noteWarning, input.get());
+
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFFdOpenExt(fileno(file), "TIFF input", kOpenMode, options.get()),
+                                                TIFFCleanup);
+    if (!tiff)
+        return nullptr;
+    input->m_tiff = tiff.get();
+    input->m_directoryOffsets = readDirectoryOffsets(file, TIFFIsBigTIFF(tiff.get()), TIFFIsBigEndian(tiff.get()));
+    TIFFSetClientInfo(tiff.get(), input.release(), kClientInfoName);
+    return tiff.release();
+}
+
+void TiffInput::close(TIFF* tiff) {
+    const std::unique_ptr<TiffInput> input(&of(tiff));
+    TIFFCleanup(tiff);
+}
+
+TiffInput& TiffInput::of(TIFF* tiff) {
+    return *static_cast<TiffInput*>(TIFFGetClientInfo(tiff, kClientInfoName));
+}
+
+std::optional<size_t> TiffInput::getNumDirectories() const {
+    if (!m_directoryOffsets)
+        return std::nullopt;
+    return m_directoryOffsets->size();
+}
+
+bool TiffInput::selectDirectory(size_t index) {
+    if (m_currentDirectory == index)
+        return true;
+    if (!m_directoryOffsets || index >= m_directoryOffsets->size())
+        return false;
+    forgetDirectory();
+    // TIFFSetDirectory would walk the chain from its start.
+    if (!TIFFSetSubDirectory(m_tiff, (*m_directoryOffsets)[index]))
+        return false;
+    m_currentDirectory = index;
+    return true;
+}
+
+void TiffInput::selectExifDirectory(uint64_t offset) {
+    forgetDirectory();
+    // After a failure libtiff still holds the image's values, but has freed some of their definitions.
+    if (!TIFFReadEXIFDirectory(m_tiff, offset))
+        m_fields.emplace();
+}
+
+void TiffInput::forgetDirectory() {
+    m_currentDirectory.reset();
+    m_fields.reset();
+}
+
+const std::vector<const TIFFField*>& TiffInput::getFields() {
+    if (!m_fields) {
+        // libtiff has no public way to list its definitions other than asking for every tag.
+        std::vector<const TIFFField*> fields;
+        for (uint32_t tag = 0; tag < kTagLimit; ++tag) {
+            if (const TIFFField* field = TIFFFindField(m_tiff, tag, TIFF_ANY))
+                fields.push_back(field);
+        }
+        m_fields = std::move(fields);
+    }
+    return *m_fields;
+}
+
+int TiffInput::noteError(TIFF*, void* input, const char*, const char*, va_list) {
+    static_cast<TiffInput*>(input)->m_hasReportedDamage = true;
+    return kPassOn;
+}
+
+int TiffInput::noteWarning(TIFF*, void* input, const char*, const char* format, va_list arguments) {
+    char message[256] = {};
+    std::vsnprintf(message, sizeof message, format, arguments);
+    if (std::ranges::any_of(kDamageWarnings, [&](const char* text) { return std::strstr(message, text) != nullptr; }))
+        static_cast<TiffInput*>(input)->m_hasReportedDamage = true;
+    return kPassOn;
+}
+
+} // namespace Qorvane

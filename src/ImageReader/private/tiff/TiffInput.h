@@ -1,0 +1,65 @@
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace Qorvane {
+
+/// What the reader knows about an open file beyond what libtiff keeps. It travels with the libtiff
+/// handle, so that the function layer can work on plain handles.
+class TiffInput {
+public:
+    /// A handle on the stream's descriptor, which stands at the header; null when libtiff refuses
+    /// the file. No directory is current yet. The stream is borrowed until `close`.
+    [[nodiscard]] static TIFF* open(FILE* file);
+
+    /// Frees a handle that `open` gave.
+    static void close(TIFF* tiff);
+
+    /// The companion of a handle that `open` gave.
+    static TiffInput& of(TIFF* tiff);
+
+    FILE* getFile() const { return m_file; }
+
+    /// Nothing when the directories form a loop.
+    std::optional<size_t> getNumDirectories() const;
+
+    /// Makes a directory current, in constant time; one that is current already is not read again.
+    [[nodiscard]] bool selectDirectory(size_t index);
+
+    /// Makes the EXIF directory at `offset` current. If it is unreadable, no fields are listed.
+    void selectExifDirectory(uint64_t offset);
+
+    /// To be called when libtiff's copy of the current directory no longer matches the file.
+    void forgetDirectory();
+
+    /// The field definitions that apply to the current directory, in ascending order of their tags.
+    const std::vector<const TIFFField*>& getFields();
+
+    /// Runs `decode`, which answers whether libtiff reported success. The JPEG and fax decoders do
+    /// so even after they made up the pixels of damaged data; their messages give them away.
+    template <class Decode>
+    [[nodiscard]] bool decodesIntact(Decode decode) {
+        m_hasReportedDamage = false;
+        return decode() && !m_hasReportedDamage;
+    }
+
+private:
+    explicit TiffInput(FILE* file) : m_file(file) {}
+
+    static int noteError(TIFF*, void* input, const char*, const char*, va_list);
+    static int noteWarning(TIFF*, void* input, const char*, const char* format, va_list arguments);
+
+    FILE* m_file;
+    TIFF* m_tiff = nullptr;
+    std::optional<std::vector<uint64_t>> m_directoryOffsets;
+    std::optional<size_t> m_currentDirectory;
+    std::optional<std::vector<const TIFFField*>> m_fields;
+    bool m_hasReportedDamage = false;
+};
+
+} // namespace Qorvane

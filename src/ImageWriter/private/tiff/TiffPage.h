@@ -1,0 +1,24 @@
+#pragma once
+
+#include <Qorvane/QxDataFormat.h>
+
+#include <tiffio.h>
+
+#include <cstdint>
+
+namespace Qorvane {
+
+/// The pixels of one page: rows of interleaved components, without padding.
+struct TiffPage {
+    uint32_t width;
+    uint32_t height;
+    QxDataFormat format; ///< Has at least one component.
+    unsigned long number;
+    unsigned char* pixels; ///< libtiff may change them while encoding.
+};
+
+/// Completes the directory being built, keeping the fields that are set already, and writes it with
+/// its pixels. After a failure the handle is of no further use.
+[[nodiscard]] bool writeTiffPage(TIFF* tiff, const TiffPage& page);
+
+} // namespace Qorvane

@@ -1,0 +1,177 @@
+// Damaged and hostile files give error codes, never made-up pixels.
+
+#include "ImageReader/private/tiff/TiffTestSupport.h"
+
+#include <log4cplus/appender.h>
+#include <log4cplus/spi/loggingevent.h>
+
+namespace QxTest {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+/// Where a strip or tile of the first page lies in the file.
+std::pair<size_t, size_t> locateBlock(const Bytes& file, uint32_t index) {
+    const ScratchDirectory directory;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(directory.write("a.tif", file).c_str(), "r"), TIFFClose);
+    return {TIFFGetStrileOffset(tiff.get(), index), TIFFGetStrileByteCount(tiff.get(), index)};
+}
+
+/// Runs an action for every record on the TIFF logger.
+class OnTiffRecord {
+public:
+    explicit OnTiffRecord(std::function<void(const std::string&)> action)
+        : m_appender(new Appender(std::move(action))) {
+        m_logger.addAppender(m_appender);
+    }
+    ~OnTiffRecord() { m_logger.removeAppender(m_appender); }
+
+private:
+    struct Appender : log4cplus::Appender {
+        explicit Appender(std::function<void(const std::string&)> action) : m_action(std::move(action)) {}
+        ~Appender() override { destructorImpl(); }
+        void close() override {}
+        void append(const log4cplus::spi::InternalLoggingEvent& event) override { m_action(event.getMessage()); }
+
+        std::function<void(const std::string&)> m_action;
+    };
+
+    log4cplus::Logger m_logger = log4cplus::Logger::getInstance("Qorvane.ImageReader.Tiff");
+    log4cplus::SharedAppenderPtr m_appender;
+};
+
+TEST(TiffDamage, CutFileKeepsWhatCameBefore) {
+    const TiffPageSpec strips = {};
+    const TiffPageSpec tiles = {.width = 16, .tileSide = 16};
+    const TiffPageSpec palette = {.photometric = PHOTOMETRIC_PALETTE, .fields = {{TIFFTAG_COLORMAP, tiffColorMap(8)}}};
+    for (const TiffPageSpec* page : {&strips, &tiles, &palette}) {
+        const Bytes file = tiffFile({*page});
+        const auto pixelType = page == &palette ? QX_PIXEL_RGB : QX_PIXEL_MONO;
+        Bytes expected = OpenTiff(file).readAs(pixelType, QX_ENCODING_UINT8);
+        const size_t intactBytes = expected.size() / page->height * 16;
+        std::fill(expected.begin() + intactBytes, expected.end(), kUnwritten);
+
+        const size_t lastBlock = locateBlock(file, page->tileSide ? 1 : 2).first;
+        OpenTiff cutLate(Bytes(file.begin(), file.begin() + lastBlock + 3));
+        EXPECT_EQ(cutLate.readAs(pixelType, QX_ENCODING_UINT8, QX_ERROR_PARTIAL_READ), expected);
+
+        OpenTiff cutEarly(Bytes(file.begin(), file.begin() + locateBlock(file, 0).first + 3));
+        EXPECT_THAT(cutEarly.readAs(pixelType, QX_ENCODING_UINT8, QX_ERROR_IO), testing::Each(kUnwritten));
+    }
+}
+
+TEST(TiffDamage, BlockShorterThanItsRows) {
+    const TiffPageSpec strips = {.height = 16, .fields = {{TIFFTAG_STRIPBYTECOUNTS, {TIFF_LONG, {296, 0}}}}};
+    const TiffPageSpec tiles = {
+        .width = 16, .tileSide = 16, .fields = {{TIFFTAG_TILEBYTECOUNTS, {TIFF_LONG, {256, 9}}}}};
+    readPixels(OpenTiff(strips).image(), QX_ERROR_PARTIAL_READ);
+    readPixels(OpenTiff(tiles).image(), QX_ERROR_PARTIAL_READ);
+}
+
+TEST(TiffDamage, CorruptStripFailsOnlyTheRegionsThatTouchIt) {
+    const std::pair<TiffPageSpec, uint16_t> cases[] = {
+        {{}, COMPRESSION_LZW},
+        {{}, COMPRESSION_ADOBE_DEFLATE},
+        {{}, COMPRESSION_JPEG},
+        {{.bits = 1}, COMPRESSION_CCITTFAX4},
+    };
+    for (const auto& [page, compression] : cases) {
+        SCOPED_TRACE(compression);
+        Bytes file = compressedTiffFile(page, compression);
+        const Bytes whole = readPixels(OpenTiff(file).image());
+
+        // For JPEG this ends the image early, and for the others it is nonsense.
+        const auto [offset, size] = locateBlock(file, 1);
+        std::fill_n(&file[offset + size / 2], size - size / 2, 0);
+        storeUnaligned<uint16_t>(&file[offset + size / 2], 0xFFD9, std::endian::big);
+
+        OpenTiff tiff(file);
+        readPixels(tiff.image(), QX_ERROR_PARTIAL_READ);
+        const Box below = {2, 16, 30, 5};
+        tiff.image().setImageRegion(regionOf(tiff.image(), below));
+        EXPECT_EQ(readPixels(tiff.image()), crop(whole, page.width, 1, below));
+    }
+}
+
+TEST(TiffDamage, FileCutWhileItIsOpen) {
+    const TiffPageSpec page = {.width = 200, .height = 200, .tileSide = 64};
+    OpenTiff tiff(page);
+    QxImage& image = tiff.image();
+    std::filesystem::resize_file(tiff.path(), 8);
+    readPixels(image, QX_ERROR_IO);
+}
+
+TEST(TiffDamage, FailedRegionIsRetriedFromTheCorner) {
+    const TiffPageSpec page = {.samples = 3, .isPlanar = true};
+    const Bytes file = tiffFile({page});
+    OpenTiff tiff(file);
+    const Box box = {5, 9, 20, 4};
+    selectChannels(tiff.image(), regionOf(tiff.image(), box), 1, 2);
+    std::filesystem::resize_file(tiff.path(), 8);
+
+    const std::string warning = "readData: Read region failled. Try to read full image and extract region manually";
+    const LogCapture log;
+    readPixels(tiff.image(), QX_ERROR_IO);
+    EXPECT_THAT(log.records(), Contains("Qorvane.ImageReader.Tiff WARN " + warning).Times(1));
+
+    const OnTiffRecord repair([&](const std::string& message) {
+        if (message == warning)
+            writeFile(tiff.path(), file);
+    });
+    Bytes expected = crop(samplesOf<uint8_t>(page, {1}), page.width, 1, box);
+    appendBytes(expected, crop(samplesOf<uint8_t>(page, {2}), page.width, 1, box));
+    EXPECT_EQ(readPixels(tiff.image()), expected);
+}
+
+TEST(TiffDamage, HugeBlocksInATinyFileAreNotAllocated) {
+    const TiffValue huge = {TIFF_LONG, {1 << 20}};
+    const TiffValue lzw = {TIFF_SHORT, {COMPRESSION_LZW}};
+    const TiffPageSpec pages[] = {
+        {.width = 16, .height = 16, .tileSide = 16, .fields = {{TIFFTAG_TILEWIDTH, huge}, {TIFFTAG_TILELENGTH, huge}}},
+        {.height = 8,
+         .bits = 1,
+         .fields = {{TIFFTAG_IMAGEWIDTH, huge},
+                    {TIFFTAG_IMAGELENGTH, huge},
+                    {TIFFTAG_ROWSPERSTRIP, huge},
+                    {TIFFTAG_COMPRESSION, lzw}}},
+    };
+    for (const TiffPageSpec& page : pages) {
+        OpenTiff tiff(page);
+        QxImage& image = tiff.image();
+        image.setImageRegion(regionOf(image, {image.getWidth() - 1, image.getHeight() - 1, 1, 1}));
+        readPixels(image, QX_ERROR_INVALID_ARGUMENT);
+        tiff.readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8, QX_ERROR_INVALID_ARGUMENT);
+    }
+}
+
+TEST(TiffDamage, DirectoryLoop) {
+    Bytes file = tiffFile({{}});
+    const size_t link = 8 + 2 + 12 * file[8];
+    storeUnaligned<uint32_t>(&file[link], 8, std::endian::little);
+
+    const ScratchDirectory directory;
+    QrImageReader reader;
+    EXPECT_EQ(reader.open(directory.write("loop.tif", file).c_str()), QX_ERROR_INVALID_FILE);
+    EXPECT_EQ(reader.getNumImages(), 0U);
+}
+
+TEST(TiffDamage, BadDirectoriesCostOnlyThemselves) {
+    const TiffPageSpec good = {};
+    const TiffPageSpec bad = {.fields = {{TIFFTAG_STRIPOFFSETS, {}}}};
+    Bytes file = tiffFile({good, bad, good, good});
+    file.resize(tiffFile({good, bad, good}).size() + 20);
+
+    OpenTiff tiff(file);
+    EXPECT_EQ(tiff.reader().getNumImages(), 3U);
+    const LogCapture log;
+    for (const unsigned long index : {0, 2, 0}) {
+        QxImage& image = tiff.image(index);
+        EXPECT_EQ(tiff.reader().getImage(1), nullptr);
+        EXPECT_EQ(readPixels(image), samplesOf<uint8_t>(good));
+    }
+    EXPECT_THAT(log.records(), Contains(HasSubstr("StripOffsets")));
+}
+
+} // namespace
+} // namespace QxTest

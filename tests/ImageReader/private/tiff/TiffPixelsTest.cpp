@@ -1,0 +1,197 @@
+// Stored samples arrive unchanged, however the file lays them out.
+
+#include "ImageReader/private/tiff/TiffTestSupport.h"
+
+#include <numeric>
+
+namespace QxTest {
+namespace {
+
+/// The page's pixels in the narrowest whole samples that hold them.
+Bytes storedPixels(const TiffPageSpec& page) {
+    std::vector<uint32_t> all(page.samples);
+    std::iota(all.begin(), all.end(), 0);
+    if (page.bits <= 8)
+        return samplesOf<uint8_t>(page, all);
+    if (page.bits <= 16)
+        return samplesOf<uint16_t>(page, all);
+    return page.bits <= 32 ? samplesOf<uint32_t>(page, all) : samplesOf<uint64_t>(page, all);
+}
+
+TEST(TiffPixels, EveryStoredFormatInEveryContainer) {
+    const struct {
+        TiffPageSpec page;
+        QxDataFormat::QxPixelType pixelType;
+        QxDataFormat::QxEncodingType encoding;
+    } cases[] = {
+        {{.bits = 1}, QX_PIXEL_BINARY, QX_ENCODING_UINT8},
+        {{.bits = 4}, QX_PIXEL_MONO, QX_ENCODING_UINT8},
+        {{.bits = 8}, QX_PIXEL_MONO, QX_ENCODING_UINT8},
+        {{.bits = 12}, QX_PIXEL_MONO, QX_ENCODING_UINT16},
+        {{.bits = 16}, QX_PIXEL_MONO, QX_ENCODING_UINT16},
+        {{.bits = 24}, QX_PIXEL_MONO, QX_ENCODING_UINT32},
+        {{.bits = 32}, QX_PIXEL_MONO, QX_ENCODING_UINT32},
+        {{.bits = 48}, QX_PIXEL_MONO, QX_ENCODING_UINT64},
+        {{.bits = 64}, QX_PIXEL_MONO, QX_ENCODING_UINT64},
+        {{.bits = 16, .sampleFormat = SAMPLEFORMAT_INT}, QX_PIXEL_MONO, QX_ENCODING_INT16},
+        {{.bits = 32, .sampleFormat = SAMPLEFORMAT_IEEEFP}, QX_PIXEL_MONO, QX_ENCODING_FLOAT32},
+        {{.bits = 64, .sampleFormat = SAMPLEFORMAT_IEEEFP}, QX_PIXEL_MONO, QX_ENCODING_FLOAT64},
+        {{.bits = 8, .samples = 2}, QX_PIXEL_MONO_ALPHA, QX_ENCODING_UINT8},
+        {{.bits = 16, .samples = 2}, QX_PIXEL_MONO_ALPHA, QX_ENCODING_UINT16},
+        {{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_RGB}, QX_PIXEL_RGB, QX_ENCODING_UINT8},
+        {{.bits = 12, .samples = 3, .photometric = PHOTOMETRIC_RGB}, QX_PIXEL_RGB, QX_ENCODING_UINT16},
+        {{.bits = 64, .samples = 3, .photometric = PHOTOMETRIC_RGB}, QX_PIXEL_RGB, QX_ENCODING_UINT64},
+        {{.bits = 8, .samples = 4, .photometric = PHOTOMETRIC_RGB}, QX_PIXEL_RGBA, QX_ENCODING_UINT8},
+        {{.bits = 16, .samples = 4, .photometric = PHOTOMETRIC_RGB}, QX_PIXEL_RGBA, QX_ENCODING_UINT16},
+        {{.bits = 8, .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}, QX_PIXEL_CMYK, QX_ENCODING_UINT8},
+        {{.bits = 12, .samples = 4, .photometric = PHOTOMETRIC_SEPARATED}, QX_PIXEL_CMYK, QX_ENCODING_UINT16},
+        {{.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_CIELAB}, QX_PIXEL_CIELAB, QX_ENCODING_UINT8},
+        {{.samples = 3, .photometric = PHOTOMETRIC_YCBCR, .fields = {{TIFFTAG_YCBCRSUBSAMPLING, {TIFF_SHORT, {1, 1}}}}},
+         QX_PIXEL_YCBCR,
+         QX_ENCODING_UINT8},
+    };
+    const TiffVariant variants[] = {
+        {std::endian::little, false}, {std::endian::big, false}, {std::endian::little, true}, {std::endian::big, true}};
+
+    for (auto [page, pixelType, encoding] : cases) {
+        for (const TiffVariant& variant : variants) {
+            for (const uint32_t tileSide : {0, 16}) {
+                SCOPED_TRACE(testing::Message() << page.bits << " bits, type " << pixelType << ", variant "
+                                                << &variant - variants << ", tiles " << tileSide);
+                page.tileSide = tileSide;
+                OpenTiff tiff(tiffFile({page}, variant));
+                EXPECT_EQ(tiff.image().getDataFormat().getPixelType(), pixelType);
+                EXPECT_EQ(tiff.image().getDataFormat().getEncodingType(), encoding);
+                EXPECT_EQ(readWholeAndRegions(tiff.image()), storedPixels(page));
+            }
+        }
+    }
+}
+
+TEST(TiffPixels, WhatTiffcpCompressed) {
+    const TiffPageSpec bilevel = {.bits = 1};
+    const TiffPageSpec grey = {.bits = 16};
+    const TiffPageSpec rgb = {.samples = 3, .photometric = PHOTOMETRIC_RGB};
+    const std::pair<const TiffPageSpec*, const char*> cases[] = {
+        {&grey, "-c lzw:2 -B"},
+        {&grey, "-c zip -8 -r 5"},
+        {&grey, "-c zip -t -w 16 -l 32"},
+        {&grey, "-c none -f lsb2msb -B"},
+        {&rgb, "-c packbits -r 100"},
+        {&rgb, "-c lzw -t -w 32 -l 16"},
+        {&bilevel, "-c g3"},
+        {&bilevel, "-c g4 -f lsb2msb"},
+    };
+    for (const auto& [page, options] : cases) {
+        SCOPED_TRACE(options);
+        OpenTiff tiff(tiffcp(tiffFile({*page}), options));
+        EXPECT_EQ(readWholeAndRegions(tiff.image()), storedPixels(*page));
+    }
+}
+
+TEST(TiffPixels, StripsOutOfOrderInTheFile) {
+    TiffPageSpec page = {.width = 4, .height = 3, .rowsPerStrip = 1};
+    const uint64_t start = tiffFile({page}).size() - 12;
+    page.fields[TIFFTAG_STRIPOFFSETS] = {TIFF_LONG, {start + 8, start, start + 4}};
+    OpenTiff tiff(page);
+
+    const auto shuffled = [&](uint32_t x, uint32_t y, uint32_t) { return page.sampleAt(x, (y + 2) % 3, 0); };
+    EXPECT_EQ(readPixels(tiff.image()), paint<uint8_t>(page, 1, shuffled));
+}
+
+TEST(TiffPixels, LargeCompressedStrips) {
+    // Above 1 MiB a strip is decoded in place, and above 64 MiB a few rows at a time.
+    const auto stripes = [](uint32_t x, uint32_t y, uint32_t) { return x / 100 + 1000 * y; };
+    const TiffPageSpec page = {.width = 2048, .height = 4300, .bits = 64, .rowsPerStrip = 4200, .pattern = stripes};
+    OpenTiff tiff(compressedTiffFile(page, COMPRESSION_ADOBE_DEFLATE));
+
+    for (const Box& box : {Box{0, 0, 2048, 100}, Box{0, 4150, 2048, 100}, Box{1990, 4190, 20, 5}}) {
+        ASSERT_EQ(tiff.image().setImageRegion(regionOf(tiff.image(), box)), QX_ERROR_NONE);
+        const TiffPageSpec part = {.width = static_cast<uint32_t>(box.width),
+                                   .height = static_cast<uint32_t>(box.height)};
+        const auto shifted = [&](uint32_t x, uint32_t y, uint32_t) { return stripes(box.x + x, box.y + y, 0); };
+        EXPECT_TRUE(readPixels(tiff.image()) == paint<uint64_t>(part, 1, shifted)) << box.y;
+    }
+}
+
+TEST(TiffPixels, SeparatePlanesAreChannels) {
+    for (const uint16_t bits : {4, 16}) {
+        for (const uint32_t tileSide : {0, 16}) {
+            const TiffPageSpec page = {.bits = bits, .samples = 3, .isPlanar = true, .tileSide = tileSide};
+            OpenTiff tiff(page);
+            QxImage& image = tiff.image();
+            EXPECT_EQ(image.getDataFormat().getPixelType(), QX_PIXEL_MONO);
+
+            const Box box = {5, 6, 20, 12};
+            selectChannels(image, regionOf(image, box), 1, 2);
+            Bytes expected = crop(samplesOf<uint16_t>(page, {1}), page.width, 2, box);
+            appendBytes(expected, crop(samplesOf<uint16_t>(page, {2}), page.width, 2, box));
+            EXPECT_EQ(tiff.readAs(QX_PIXEL_MONO, QX_ENCODING_UINT16), expected);
+
+            // RGB takes the first channel of the region only.
+            EXPECT_EQ(tiff.readAs(QX_PIXEL_RGB, QX_ENCODING_UINT16),
+                      crop(samplesOf<uint16_t>(page, {1, 1, 1}), page.width, 6, box));
+        }
+    }
+}
+
+TEST(TiffPixels, ConvertsWithoutScaling) {
+    const TiffPageSpec page = {.bits = 16, .sampleFormat = SAMPLEFORMAT_INT};
+    OpenTiff tiff(page);
+    const auto values = fromBytes<int16_t>(samplesOf<int16_t>(page));
+
+    EXPECT_EQ(tiff.readAs(QX_PIXEL_MONO, QX_ENCODING_FLOAT64),
+              toBytes(std::vector<double>(values.begin(), values.end())));
+    EXPECT_EQ(tiff.readAs(QX_PIXEL_MONO, QX_ENCODING_UINT8), samplesOf<uint8_t>(page));
+    EXPECT_EQ(tiff.readAs(QX_PIXEL_BGR, QX_ENCODING_INT16), samplesOf<int16_t>(page, {0, 0, 0}));
+}
+
+TEST(TiffPixels, WhiteIsZeroIsInverted) {
+    for (const uint16_t bits : {1, 4, 8}) {
+        const TiffPageSpec page = {.bits = bits, .photometric = PHOTOMETRIC_MINISWHITE};
+        const auto inverted = [&](auto x, auto y, auto) { return (1U << bits) - 1 - page.sampleAt(x, y, 0); };
+        EXPECT_EQ(readWholeAndRegions(OpenTiff(page).image()), paint<uint8_t>(page, 1, inverted)) << bits;
+    }
+
+    const TiffPageSpec unlabelled = {.fields = {{TIFFTAG_PHOTOMETRIC, {}}}};
+    EXPECT_EQ(readPixels(OpenTiff(unlabelled).image()), samplesOf<uint8_t>(unlabelled));
+}
+
+TEST(TiffPixels, RefusesWhatItCannotDeliver) {
+    const auto kLayout = QX_ERROR_UNSUPPORTED_LAYOUT;
+    const struct {
+        const char* name;
+        TiffPageSpec page;
+        QxError error;
+        std::optional<QxDataFormat> format = {};
+    } cases[] = {
+        {"half floats", {.bits = 16, .sampleFormat = SAMPLEFORMAT_IEEEFP}, kLayout},
+        {"complex", {.bits = 64, .sampleFormat = SAMPLEFORMAT_COMPLEXIEEEFP}, kLayout},
+        {"signed bit fields", {.bits = 12, .sampleFormat = SAMPLEFORMAT_INT}, kLayout},
+        {"packed alpha", {.bits = 4, .samples = 2}, kLayout},
+        {"five samples", {.samples = 5}, kLayout},
+        {"raw subsampled", {.samples = 3, .photometric = PHOTOMETRIC_YCBCR}, kLayout},
+        {"256 bits", {.bits = 64, .samples = 4, .photometric = PHOTOMETRIC_RGB}, QX_ERROR_CONVERSION},
+        {"into complex", {}, kLayout, {{QX_PIXEL_MONO, QX_ENCODING_COMPLEX_FLOAT32}}},
+        {"into no bytes", {.bits = 1}, kLayout, {{QX_PIXEL_YUV411, QX_ENCODING_UINT8}}},
+        {"16-bit Lab",
+         {.bits = 16, .samples = 3, .photometric = PHOTOMETRIC_CIELAB},
+         kLayout,
+         {{QX_PIXEL_RGB, QX_ENCODING_UINT16}}},
+        {"12-bit inks",
+         {.bits = 12, .samples = 4, .photometric = PHOTOMETRIC_SEPARATED},
+         QX_ERROR_BIT_DEPTH,
+         {{QX_PIXEL_RGB, QX_ENCODING_UINT16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenTiff tiff(c.page);
+        if (c.format) {
+            EXPECT_EQ(tiff.image().setReadDataFormat(*c.format), QX_ERROR_NONE);
+        }
+        EXPECT_THAT(readPixels(tiff.image(), c.error), testing::Each(kUnwritten));
+    }
+}
+
+} // namespace
+} // namespace QxTest

@@ -87,8 +87,8 @@ bool isValidComponent(const Component& component, const Area& image) {
 }
 
 /// Counts in a segment that states a coding style. False when it is malformed.
-bool addStyle(CodingCost& cost, uint16_t marker, ByteSpan content) {
-    return marker == kCOD ? cost.addDefaultStyle(content) : cost.addComponentStyle(content);
+bool addStyle(CodingStyles& styles, uint16_t marker, ByteSpan content) {
+    return marker == kCOD ? styles.addDefaultStyle(content) : styles.addComponentStyle(content);
 }
 
 /// Takes one tile part's share off the packet headers: a length, and that many bytes.
@@ -109,6 +109,18 @@ void appendPacketHeaders(Bytes& stream, ByteSpan packetHeaders, size_t& segmentC
     }
 }
 
+/// The SOT segment for a part of the only tile of a code stream.
+Bytes startOfOnlyTile(uint64_t partSize, size_t partNumber, size_t partCount) {
+    Bytes sot;
+    appendField<uint16_t>(sot, kSOT);
+    appendField<uint16_t>(sot, kSotSize - kMarkerSize);
+    appendField<uint16_t>(sot, 0);
+    appendField(sot, static_cast<uint32_t>(partSize <= UINT32_MAX ? partSize : 0));
+    appendField(sot, static_cast<uint8_t>(partNumber));
+    appendField(sot, static_cast<uint8_t>(partCount));
+    return sot;
+}
+
 } // namespace
 
 bool CodeStream::readMainHeader() {
@@ -127,7 +139,7 @@ bool CodeStream::readMainHeader() {
     m_firstTilePart = offset;
     for (const auto& [index, bytes] : packetHeaderSegments)
         m_packetHeaders.insert(m_packetHeaders.end(), bytes.begin(), bytes.end());
-    return !m_components.empty() && m_cost.isPlausible(m_source.size());
+    return !m_components.empty() && m_styles.isCostPlausible(m_source.size());
 }
 
 bool CodeStream::parseSegment(uint16_t marker, ByteSpan content, std::map<uint8_t, Bytes>& packetHeaderSegments) {
@@ -138,7 +150,7 @@ bool CodeStream::parseSegment(uint16_t marker, ByteSpan content, std::map<uint8_
         return isFirst && marker == kSIZ && parseSize(content);
     if (describesCoding(marker)) {
         appendSegment(m_codingSegments, marker, content);
-        return (marker != kCOD && marker != kCOC) || addStyle(m_cost, marker, content);
+        return (marker != kCOD && marker != kCOC) || addStyle(m_styles, marker, content);
     }
     if (marker == kPPM)
         return !content.empty() &&
@@ -171,7 +183,7 @@ bool CodeStream::parseSize(ByteSpan content) {
             return false;
     }
     m_sizeSegment.assign(content.begin(), content.end());
-    m_cost = CodingCost(m_grid, m_components);
+    m_styles = CodingStyles(m_grid, m_components);
     return true;
 }
 
@@ -235,24 +247,24 @@ std::optional<uint64_t> CodeStream::findEnd() const {
 }
 
 /// A tile's own headers may state another coding style than the main header.
-bool CodeStream::isTileCostPlausible(const Tile& tile) const {
-    CodingCost cost = m_cost;
+std::optional<CodingStyles> CodeStream::readStyles(const Tile& tile) const {
+    CodingStyles styles = m_styles;
     for (const TilePart& part : tile.parts) {
         for (uint64_t offset = part.extent.offset + kSotSize; offset < part.extent.end();) {
             const std::optional<Segment> segment = readSegment(m_source, offset);
             if (!segment || segment->content.end() > part.extent.end())
-                return false;
+                return std::nullopt;
             if (segment->marker == kSOD)
                 break;
             if (segment->marker == kCOD || segment->marker == kCOC) {
                 const std::optional<Bytes> content = m_source.load(segment->content);
-                if (!content || !addStyle(cost, segment->marker, *content))
-                    return false;
+                if (!content || !addStyle(styles, segment->marker, *content))
+                    return std::nullopt;
             }
             offset = segment->content.end();
         }
     }
-    return cost.isPlausible(m_source.size());
+    return styles;
 }
 
 Bytes CodeStream::startOfTileStream(uint32_t tile) const {
@@ -279,12 +291,15 @@ Bytes CodeStream::isolateHeader(uint32_t tile) const {
     return header;
 }
 
-std::optional<SplicedSource> CodeStream::isolateTile(uint32_t tile) const {
+std::optional<IsolatedTile> CodeStream::isolateTile(uint32_t tile) const {
     const Tile& entry = index().tiles[tile];
     const std::vector<TilePart>& parts = entry.parts;
     // Some writers state one part too few, so more than stated is no fault.
     const bool isWhole = entry.statedPartCount == 0 ? findEnd().has_value() : parts.size() >= entry.statedPartCount;
-    if (entry.isBroken || parts.empty() || !isWhole || !isTileCostPlausible(entry))
+    if (entry.isBroken || parts.empty() || !isWhole)
+        return std::nullopt;
+    const std::optional<CodingStyles> styles = readStyles(entry);
+    if (!styles || !styles->isCostPlausible(m_source.size()))
         return std::nullopt;
 
     Bytes header = startOfTileStream(tile);
@@ -296,20 +311,13 @@ std::optional<SplicedSource> CodeStream::isolateTile(uint32_t tile) const {
     stream.append(std::move(header));
     for (size_t number = 0; number < parts.size(); ++number) {
         const Extent& extent = parts[number].extent;
-        Bytes sot;
-        appendField<uint16_t>(sot, kSOT);
-        appendField<uint16_t>(sot, kSotSize - kMarkerSize);
-        appendField<uint16_t>(sot, 0); // The only tile.
-        appendField(sot, static_cast<uint32_t>(extent.size <= UINT32_MAX ? extent.size : 0));
-        appendField(sot, static_cast<uint8_t>(number));
-        appendField(sot, static_cast<uint8_t>(parts.size()));
-        stream.append(std::move(sot));
+        stream.append(startOfOnlyTile(extent.size, number, parts.size()));
         stream.append(Extent{extent.offset + kSotSize, extent.size - kSotSize});
     }
     Bytes end;
     appendField<uint16_t>(end, kEOC);
     stream.append(std::move(end));
-    return stream;
+    return IsolatedTile{std::move(stream), *styles};
 }
 
 } // namespace Qorvane::Jpeg2000

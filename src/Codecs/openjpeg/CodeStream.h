@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Codecs/openjpeg/ByteSource.h"
-#include "Codecs/openjpeg/CodingCost.h"
+#include "Codecs/openjpeg/CodingStyles.h"
 #include "Codecs/openjpeg/Geometry.h"
 
 #include <map>
@@ -9,6 +9,11 @@
 #include <string>
 
 namespace Qorvane::Jpeg2000 {
+
+struct IsolatedTile {
+    SplicedSource codeStream; ///< Its image is just the tile, in its place on the reference grid.
+    CodingStyles styles;
+};
 
 /// The structure of a code stream: its main header, and where the parts of each tile lie.
 ///
@@ -33,9 +38,9 @@ public:
     /// The main header of a code stream whose image is just this tile, with no data after it.
     [[nodiscard]] Bytes isolateHeader(uint32_t tile) const;
 
-    /// A code stream whose image is just this tile, in its place on the reference grid. Nothing when
-    /// a part of the tile is missing or broken. May be called on several threads at once.
-    [[nodiscard]] std::optional<SplicedSource> isolateTile(uint32_t tile) const;
+    /// Nothing when a part of the tile is missing or broken, or when it is implausibly costly. May be
+    /// called on several threads at once.
+    [[nodiscard]] std::optional<IsolatedTile> isolateTile(uint32_t tile) const;
 
     /// The offset behind the end marker; nothing when the tile parts do not lead to one.
     [[nodiscard]] std::optional<uint64_t> findEnd() const;
@@ -63,7 +68,7 @@ private:
     const Index& index() const;
     Index indexTiles() const;
     std::optional<Extent> findTilePart(uint64_t offset) const;
-    bool isTileCostPlausible(const Tile& tile) const;
+    std::optional<CodingStyles> readStyles(const Tile& tile) const;
     Bytes startOfTileStream(uint32_t tile) const;
 
     const ByteSource& m_source;
@@ -72,7 +77,7 @@ private:
     TileGrid m_grid;
     std::vector<Component> m_components;
     std::vector<std::string> m_comments;
-    CodingCost m_cost;
+    CodingStyles m_styles;
     Bytes m_sizeSegment;    ///< The content of the SIZ segment.
     Bytes m_codingSegments; ///< The whole segments that say how every tile is coded.
     Bytes m_packetHeaders;  ///< Those of all tiles, if the main header holds them.

@@ -176,15 +176,22 @@ bool hasSamplesOfAll(const std::vector<Component>& components, const Area& area)
                         [&](const Component& component) { return component.samplesIn(area).isEmpty(); });
 }
 
-/// `area` with a margin that reaches the nearest sample of every component.
-Area withMargin(const Area& area, const std::vector<Component>& components) {
-    uint32_t dx = 0;
-    uint32_t dy = 0;
+/// The part of the tile in `area`, with a margin that holds `samples` more of every component and in
+/// any case the nearest one.
+Area withMargin(const Area& area, const Area& tile, const std::vector<Component>& components, uint64_t samples) {
+    uint64_t dx = 0;
+    uint64_t dy = 0;
     for (const Component& component : components) {
-        dx = std::max(dx, component.dx - 1);
-        dy = std::max(dy, component.dy - 1);
+        dx = std::max(dx, (samples + 1) * component.dx - 1);
+        dy = std::max(dy, (samples + 1) * component.dy - 1);
     }
-    return {area.x0 - std::min(area.x0, dx), area.y0 - std::min(area.y0, dy), area.x1 + dx, area.y1 + dy};
+    const auto towards = [](uint32_t edge, uint32_t tileEdge, uint64_t margin) {
+        return static_cast<uint32_t>(edge > tileEdge ? edge - std::min<uint64_t>(margin, edge - tileEdge)
+                                                     : edge + std::min<uint64_t>(margin, tileEdge - edge));
+    };
+    const Area part = area.intersected(tile);
+    return {towards(part.x0, tile.x0, dx), towards(part.y0, tile.y0, dy), towards(part.x1, tile.x1, dx),
+            towards(part.y1, tile.y1, dy)};
 }
 
 /// Whether OpenJPEG delivered the planes that `DecodedTile` is going to address.
@@ -245,16 +252,16 @@ bool Decoder::readHeaders(uint64_t fileSize) {
 
 std::optional<DecodedTile> Decoder::decodeTile(uint32_t tile, const Area& area, unsigned threads) const {
     const std::vector<Component>& components = m_codeStream.components();
-    const std::optional<SplicedSource> codeStream = m_codeStream.isolateTile(tile);
-    if (!codeStream)
+    const std::optional<IsolatedTile> isolated = m_codeStream.isolateTile(tile);
+    if (!isolated)
         return std::nullopt;
-    TileRun run(*codeStream);
+    TileRun run(isolated->codeStream);
     if (!run.readHeader(components, threads))
         return std::nullopt;
 
     const Area tileArea = grid().tileArea(tile);
     const bool isSliver = !hasSamplesOfAll(components, tileArea);
-    const Area decoded = isSliver ? tileArea : withMargin(area.intersected(tileArea), components).intersected(tileArea);
+    const Area decoded = isSliver ? tileArea : withMargin(area, tileArea, components, isolated->styles.margin());
     ImageHandle image = isSliver ? run.decodeSliver(components, tileArea) : run.decode(decoded);
     if (!image || !holdsArea(*image, components, decoded))
         return std::nullopt;

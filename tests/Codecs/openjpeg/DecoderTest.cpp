@@ -85,6 +85,19 @@ TEST(Jpeg2000Decoder, DecodesEachTileOnItsOwn) {
         EXPECT_EQ(decodeTiles(codeStream(c.picture), samplesOf(c.picture)), c.outcome) << c.name;
 }
 
+TEST(Jpeg2000Decoder, DecodesAnyColumnOfALossyTileAsItDoesTheWhole) {
+    const Bytes file = codeStream(
+        {.planes = {{16}}, .width = 142, .height = 16, .resolutions = 5, .codeBlockSize = 4, .compression = 2});
+    const MemorySource source(file);
+    const auto decoder = Decoder::open(source);
+    std::optional<DecodedTile> whole = decoder->decodeTile(0, decoder->grid().image);
+    const Channel& channel = decoder->channels()[0];
+    for (uint32_t x = 0; x < 142; ++x) {
+        std::optional<DecodedTile> part = decoder->decodeTile(0, {x, 0, x + 1, 1});
+        EXPECT_EQ(part->row(channel, 0)[x - part->samplesOf(channel).x0], whole->row(channel, 0)[x]) << x;
+    }
+}
+
 TEST(Jpeg2000Decoder, SharesOutThePacketHeadersOfTheMainHeader) {
     const Picture picture{.tileSize = 16, .hasPartPerResolution = true, .hasPacketMarkers = true};
     EXPECT_EQ(decodeTiles(withPacketHeadersInMainHeader(codeStream(picture)), samplesOf(picture)), "rrrrrr");
@@ -160,6 +173,7 @@ TEST(Jpeg2000Decoder, RefusesHeadersThatAskForTooMuchOrMakeNoSense) {
         {"no step between samples", patched<uint8_t>(file, 43, {0})},
         {"32 bits", patched<uint8_t>(file, 42, {31})},
         {"unknown wavelet", patched<uint8_t>(file, style + 13, {9})},
+        {"the high-throughput coder", patched<uint8_t>(file, style + 12, {0x40})},
         {"an extension", patched<uint16_t>(file, findMarker(file, 0xFF64), {0xFF76})},
         {"another size in the container", patched<uint32_t>(container({}, {}), 48, {30})},
         {"no such component", container({}, {box("cmap", {0, 1, 0, 0})})},

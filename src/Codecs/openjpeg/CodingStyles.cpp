@@ -1,4 +1,4 @@
-#include "Codecs/openjpeg/CodingCost.h"
+#include "Codecs/openjpeg/CodingStyles.h"
 
 #include "Codecs/openjpeg/Fields.h"
 #include "QxCheckedMath.h"
@@ -16,7 +16,7 @@ uint64_t countCells(const Area& area, uint32_t widthExponent, uint32_t heightExp
 
 } // namespace
 
-CodingCost::CodingCost(const TileGrid& grid, const std::vector<Component>& components)
+CodingStyles::CodingStyles(const TileGrid& grid, const std::vector<Component>& components)
     : m_components(components.size()) {
     const Area tile{0, 0, std::min(grid.tileWidth, grid.image.width()), std::min(grid.tileHeight, grid.image.height())};
     for (const Component& component : components) {
@@ -26,7 +26,7 @@ CodingCost::CodingCost(const TileGrid& grid, const std::vector<Component>& compo
     }
 }
 
-bool CodingCost::addDefaultStyle(ByteSpan content) {
+bool CodingStyles::addDefaultStyle(ByteSpan content) {
     FieldReader fields(content);
     const auto flags = fields.next<uint8_t>();
     fields.take(1); // The progression order.
@@ -35,25 +35,30 @@ bool CodingCost::addDefaultStyle(ByteSpan content) {
     return addStyle(fields.take(fields.remaining()), flags);
 }
 
-bool CodingCost::addComponentStyle(ByteSpan content) {
+bool CodingStyles::addComponentStyle(ByteSpan content) {
     FieldReader fields(content);
     fields.take(m_components > 256 ? 2 : 1); // The component's index.
     const auto flags = fields.next<uint8_t>();
     return addStyle(fields.take(fields.remaining()), flags);
 }
 
-bool CodingCost::addStyle(ByteSpan parameters, uint8_t flags) {
+bool CodingStyles::addStyle(ByteSpan parameters, uint8_t flags) {
     constexpr uint32_t kMaxLevels = 32;
     constexpr uint8_t kLargestPrecincts = 0xFF;
+    constexpr uint8_t kHighThroughput = 0x40;
     const bool statesPrecincts = (flags & 1U) != 0;
 
     FieldReader fields(parameters);
     const uint32_t levels = fields.next<uint8_t>();
     const uint32_t blockWidthExponent = fields.next<uint8_t>() + 2U;
     const uint32_t blockHeightExponent = fields.next<uint8_t>() + 2U;
-    fields.take(2); // The block coder's flags and the wavelet.
-    if (levels > kMaxLevels)
+    const auto blockCoderFlags = fields.next<uint8_t>();
+    const bool isIrreversible = fields.next<uint8_t>() == 0;
+    // OpenJPEG 2.5.0 ends the process when a block of the high-throughput coder is corrupt.
+    if (levels > kMaxLevels || (blockCoderFlags & kHighThroughput) != 0)
         return false;
+    if (isIrreversible)
+        m_margin = std::max(m_margin, uint64_t{1} << levels);
 
     uint64_t precincts = 0;
     uint64_t codeBlocks = 0;
@@ -74,7 +79,7 @@ bool CodingCost::addStyle(ByteSpan parameters, uint8_t flags) {
     return fields.isIntact();
 }
 
-bool CodingCost::isPlausible(uint64_t fileSize) const {
+bool CodingStyles::isCostPlausible(uint64_t fileSize) const {
     // Roughly the bytes that OpenJPEG allocates for each; those of a packet also stand for its time.
     constexpr uint64_t kPerCodeBlock = 400;
     constexpr uint64_t kPerPrecinct = 600;

@@ -118,6 +118,37 @@ TEST_F(ErdasFiles, ReadsWhatOpjCompressWritesAsOpjDecompressDoes) {
     EXPECT_THAT(tagValue(m_reader.getFileInfoTagRoot(), {"CompressionSoftware"}), testing::StartsWith("OpenJPEG"));
 }
 
+TEST_F(ErdasFiles, ReadsWhatOurOwnWriterWritesAsOpjDecompressDoes) {
+    const struct {
+        const char* name;
+        Format format;
+        std::vector<std::pair<const char*, QxString>> options;
+    } cases[] = {
+        {"grey.jpc", {Format::QX_PIXEL_MONO, Format::QX_ENCODING_INT16}, {{"imgareatlx", "5"}, {"imgareatly", "3"}}},
+        {"two.jp2", {Format::QX_PIXEL_MONO_ALPHA, Format::QX_ENCODING_UINT8}, {}},
+        {"rgba.jp2", {Format::QX_PIXEL_RGBA, Format::QX_ENCODING_UINT16}, {{"tilewidth", "32"}, {"tileheight", "20"}}},
+        {"lossy.jp2", {Format::QX_PIXEL_RGB, Format::QX_ENCODING_UINT8}, {{"mode", "real"}, {"rate", "0.3"}}},
+    };
+    QxDimensionCollection size;
+    size.addDimension({QxDimension::QX_DIM_X, QxDimension::QX_UNIT_NONE, 0, kWidth - 1, 1.0});
+    size.addDimension({QxDimension::QX_DIM_Y, QxDimension::QX_UNIT_NONE, 0, kHeight - 1, 1.0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_directory.path(c.name);
+        Bytes pixels = noise(kWidth * kHeight * c.format.getNumBitsPerSample() / 8);
+        QwBufferImage image(pixels.data(), c.format, size);
+        QwImageWriter writer;
+        ASSERT_EQ(writer.open(path.c_str()), QX_ERROR_NONE);
+        for (const auto& [name, value] : c.options)
+            ASSERT_EQ(writer.setOption(name, value), QX_ERROR_NONE);
+        ASSERT_EQ(writer.copyImage(&image, 0), QX_ERROR_NONE);
+        ASSERT_EQ(writer.close(), QX_ERROR_NONE);
+
+        const size_t bands = c.format.getNumComponents();
+        expectPixels(path, decompress(path, bands, static_cast<int>(c.format.getNumBitsPerSample() / bands)));
+    }
+}
+
 TEST_F(ErdasFiles, BringsSubsampledBandsToFullSize) {
     const std::string path = compress("two.j2k", 2, 8, "u@1x1:2x3", "-t 25,25");
     expectPixels(path, decompress(path, 2, 8, "-upsample"));

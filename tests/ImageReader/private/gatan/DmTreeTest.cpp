@@ -131,6 +131,13 @@ TEST_F(DmTree, DumpsTheLengthsOfDm4AndStopsAtDamage) {
                          "\tTagType\t\"Bad\"\n\t\tNew dm4 header\t12\n\t\tStructure\n\t\t( m_tagDataPtr == 0 )\n"));
 }
 
+TEST_F(DmTree, AValueThatWasCutOffFailsTheDump) {
+    const QxString path = write({3}, {dmData<uint8_t>("Cut", {18, 100}, {})});
+    Dm3Image file(path);
+    EXPECT_FALSE(file.Read(path));
+    EXPECT_THAT(dump(file, true, false), EndsWith("\tTagType\t\"Cut\"\n\t\tString\n"));
+}
+
 TEST_F(DmTree, TheContainerInsistsOnItsCallingOrder) {
     Dm4Image file(write({}, {}));
     const LogCapture log;

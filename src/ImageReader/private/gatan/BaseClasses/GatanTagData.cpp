@@ -41,8 +41,8 @@ bool GatanTagData::readElement(GatanStream&, bool, bool) {
 bool GatanTagData::PrintInFile(std::ofstream& file, const std::string& prefix, bool withValues) const {
     if (!file.is_open())
         return false;
-    // A skipped array has a slot, but nothing in it.
-    if (m_oneData && m_oneData->getEncodedType() != 0)
+    // A skipped array has a slot, but nothing in it. Any other empty slot is a value that failed to read.
+    if (m_oneData && (m_encodedType != QX_GATAN_ARRAY || m_oneData->getEncodedType() != 0))
         return m_oneData->PrintInFile(file, prefix, withValues);
     printLine(file, prefix, "No value");
     return true;

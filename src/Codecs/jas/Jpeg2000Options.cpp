@@ -192,10 +192,12 @@ bool setCoding(const jas_image_t& image, const Options& options, opj_cparameters
     return parameters.irreversible == 0 || options.has("rate");
 }
 
-/// With fewer than the default, sharp edges overflow and the file decodes to other pixels.
+/// Needs the coding. With fewer bits than the default, or without one more for the differences that the
+/// reversible colour transform forms, sharp edges overflow and the file decodes to other pixels.
 bool setGuardBits(const Options& options, Jpeg2000Settings& settings) {
     const int64_t bits = options.getInteger("numgbits", kDefaultGuardBits);
-    settings.guardBits = static_cast<int>(std::max(bits, kDefaultGuardBits));
+    const bool formsDifferences = settings.parameters.tcp_mct != 0 && settings.parameters.irreversible == 0;
+    settings.guardBits = static_cast<int>(std::max(bits, kDefaultGuardBits + (formsDifferences ? 1 : 0)));
     return bits >= 0 && bits <= kMostGuardBits;
 }
 

@@ -142,11 +142,22 @@ TEST_F(Encoding, LosslessJpeg2000OptionsReachTheCodeStream) {
     }
 }
 
+/// Red and green in the signs of the 5/3 low-pass filter, which gives its largest coefficient.
+Picture harshestColours() {
+    Picture picture{kRgb8, 5, 5, {}};
+    for (size_t i = 0; i < 25; ++i) {
+        const bool isRed = (i % 5 % 4 == 0) == (i / 5 % 4 == 0);
+        appendBytes(picture.pixels, isRed ? Bytes{255, 0, 0} : Bytes{0, 255, 0});
+    }
+    return picture;
+}
+
 TEST_F(Encoding, Jpeg2000StaysLosslessWhereOpenJpegAloneWouldNot) {
     const std::pair<Picture, WriterOptions> cases[] = {
         {{kRgb8, 36, 60}, {{"tilewidth", "33"}}},
         {{kRgb8, 36, 60}, {{"tilewidth", "36"}, {"imgareatlx", "33"}, {"tilegrdtlx", "0"}}},
         {{kGrey16, 67, 10}, {{"tilewidth", "22"}, {"tileheight", "9"}}},
+        {harshestColours(), {{"numrlvls", "2"}}},
         {{kRgb8, 36, 60}, {{"numgbits", "0"}}},
         {{kRgb8}, {{"termall", "1"}, {"sop", "1"}, {"prcwidth", "2"}}},
         {{kRgb16}, {{"termall", "1"}, {"prcwidth", "2"}, {"prcheight", "2"}}},

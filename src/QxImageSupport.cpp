@@ -39,6 +39,19 @@ bool isRegionInside(const QxImageRegion& region, const QxImageRegion& overall) {
     return region.getWidth() <= overall.getWidth() && region.getHeight() <= overall.getHeight();
 }
 
+QxDataFormat::QxPixelType guessPixelType(unsigned long numComponents) {
+    switch (numComponents) {
+    case 1:
+        return QxDataFormat::QX_PIXEL_MONO;
+    case 3:
+        return QxDataFormat::QX_PIXEL_RGB;
+    case 4:
+        return QxDataFormat::QX_PIXEL_RGBA;
+    default:
+        return QxDataFormat::QX_PIXEL_UNDEFINED;
+    }
+}
+
 QxDataFormat getDeliveredDataFormat(const QxImage& image) {
     if (const auto* base = dynamic_cast<const QxImageBase*>(&image)) {
         // A host's image may leave the field as it was constructed and size its reads itself.

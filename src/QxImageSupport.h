@@ -24,6 +24,9 @@ const QxDimension& getAbsentDimension();
 /// Whether `region` lies inside `overall` along all eight axes.
 [[nodiscard]] bool isRegionInside(const QxImageRegion& region, const QxImageRegion& overall);
 
+/// The pixel type of a file that gives only a count: grey, RGB, RGBA, else `QX_PIXEL_UNDEFINED`.
+QxDataFormat::QxPixelType guessPixelType(unsigned long numComponents);
+
 /// The format that `image.readData` delivers, so that a writer can label the samples truly: an MRC
 /// image, for one, stores signed samples and delivers unsigned ones. `QxImage` has no getter for
 /// it, so an image that is not a `QxImageBase` is taken to deliver its stored format.

@@ -96,8 +96,8 @@ public:
         size_t step;
 
         template <class T>
-        T at(size_t index) const {
-            return loadUnaligned<T>(first + index * step);
+        int64_t at(size_t index) const {
+            return static_cast<int64_t>(loadUnaligned<T>(first + index * step));
         }
 
         template <class T, class Value>

@@ -35,19 +35,6 @@ QxDataFormat::QxEncodingType encodingOf(NCSCellType cellType) {
     return QxDataFormat::QX_ENCODING_UINT8;
 }
 
-QxDataFormat::QxPixelType pixelTypeOfBands(unsigned long bandCount) {
-    switch (bandCount) {
-    case 1:
-        return QxDataFormat::QX_PIXEL_MONO;
-    case 3:
-        return QxDataFormat::QX_PIXEL_RGB;
-    case 4:
-        return QxDataFormat::QX_PIXEL_RGBA;
-    default:
-        return QxDataFormat::QX_PIXEL_UNDEFINED;
-    }
-}
-
 QxDataFormat::QxPixelType pixelTypeOf(const NCSFileInfo& info) {
     switch (info.colourSpace) {
     case NCS_COLOUR_GREYSCALE:
@@ -55,7 +42,7 @@ QxDataFormat::QxPixelType pixelTypeOf(const NCSFileInfo& info) {
     case NCS_COLOUR_YUV:
         return QxDataFormat::QX_PIXEL_LUV;
     case NCS_COLOUR_MULTIBAND:
-        return pixelTypeOfBands(info.bandCount);
+        return guessPixelType(info.bandCount);
     case NCS_COLOUR_SRGB:
         return info.bandCount <= 3 ? QxDataFormat::QX_PIXEL_RGB : QxDataFormat::QX_PIXEL_RGBA;
     case NCS_COLOUR_YCBCR:
@@ -107,7 +94,7 @@ bool isDeliverable(QxDataFormat::QxPixelType pixelType) {
 /// when there is one, and for RGB when there are three; a fourth need not be an alpha.
 QxDataFormat convertibleFormatOf(const QxDataFormat& stored, unsigned long bandCount) {
     if (stored.getPixelType() == QxDataFormat::QX_PIXEL_UNDEFINED && bandCount <= 3)
-        return {pixelTypeOfBands(bandCount), stored.getEncodingType()};
+        return {guessPixelType(bandCount), stored.getEncodingType()};
     return stored;
 }
 

@@ -33,19 +33,6 @@ QxDataFormat::QxEncodingType toEncoding(JasSampleType type) {
     return static_cast<QxDataFormat::QxEncodingType>(type.bytes | (type.isSigned ? 0 : kUnsignedBit));
 }
 
-QxDataFormat::QxPixelType toPixelType(size_t numComponents) {
-    switch (numComponents) {
-    case 1:
-        return QxDataFormat::QX_PIXEL_MONO;
-    case 3:
-        return QxDataFormat::QX_PIXEL_RGB;
-    case 4:
-        return QxDataFormat::QX_PIXEL_RGBA;
-    default:
-        return QxDataFormat::QX_PIXEL_UNDEFINED;
-    }
-}
-
 bool isOffered(QxDataFormat::QxPixelType type) {
     return type == QxDataFormat::QX_PIXEL_MONO || type == QxDataFormat::QX_PIXEL_RGB ||
            type == QxDataFormat::QX_PIXEL_RGBA || type == QxDataFormat::QX_PIXEL_BGR ||
@@ -109,7 +96,7 @@ QxError QrImageJasPer::readInfo() {
         LOG4CPLUS_ERROR(getImageReaderLogger(), "Unknown input cell type, reading JPEG2000 images might crash");
         return QX_ERROR_NOT_SUPPORTED;
     }
-    m_dataFormat = QxDataFormat(toPixelType(m_jasImage->numComponents()), toEncoding(*type));
+    m_dataFormat = QxDataFormat(guessPixelType(m_jasImage->numComponents()), toEncoding(*type));
     m_readDataFormat = m_dataFormat;
     return setImageRegion(m_overallImageRegion);
 }

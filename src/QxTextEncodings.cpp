@@ -1,6 +1,7 @@
 #include "QxTextEncodings.h"
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -110,9 +111,9 @@ std::string encodeUtf8(std::wstring_view text) {
     std::string bytes;
     bytes.reserve(2 * text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<uint32_t>(text[i]);
-        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(static_cast<uint32_t>(text[i + 1])))
-            c = joinSurrogates(c, static_cast<uint32_t>(text[++i]));
+        auto c = std::bit_cast<uint32_t>(text[i]);
+        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(std::bit_cast<uint32_t>(text[i + 1])))
+            c = joinSurrogates(c, std::bit_cast<uint32_t>(text[++i]));
         appendUtf8(bytes, c);
     }
     return bytes;

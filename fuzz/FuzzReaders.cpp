@@ -24,10 +24,20 @@ constexpr unsigned long kLargestRead = 4UL << 20;
 constexpr unsigned long kLongestSide = 300;
 
 constexpr QxDimension::QxDimensionType kAxes[] = {QX_DIM_X, QX_DIM_Y, QX_DIM_Z, QX_DIM_CHANNEL};
-constexpr QxDataFormat::QxEncodingType kEncodings[] = {
-    QX_ENCODING_NONE, QX_ENCODING_UINT8, QX_ENCODING_UINT16, QX_ENCODING_UINT32, QX_ENCODING_UINT64,
-    QX_ENCODING_INT8, QX_ENCODING_INT16, QX_ENCODING_INT32, QX_ENCODING_INT64, QX_ENCODING_FLOAT32,
-    QX_ENCODING_FLOAT64, QX_ENCODING_COMPLEX_INT32, QX_ENCODING_COMPLEX_FLOAT32, QX_ENCODING_COMPLEX_FLOAT64};
+constexpr QxDataFormat::QxEncodingType kEncodings[] = {QX_ENCODING_NONE,
+                                                       QX_ENCODING_UINT8,
+                                                       QX_ENCODING_UINT16,
+                                                       QX_ENCODING_UINT32,
+                                                       QX_ENCODING_UINT64,
+                                                       QX_ENCODING_INT8,
+                                                       QX_ENCODING_INT16,
+                                                       QX_ENCODING_INT32,
+                                                       QX_ENCODING_INT64,
+                                                       QX_ENCODING_FLOAT32,
+                                                       QX_ENCODING_FLOAT64,
+                                                       QX_ENCODING_COMPLEX_INT32,
+                                                       QX_ENCODING_COMPLEX_FLOAT32,
+                                                       QX_ENCODING_COMPLEX_FLOAT64};
 
 void require(bool condition, const char* what) {
     if (!condition) {

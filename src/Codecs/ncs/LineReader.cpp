@@ -66,7 +66,7 @@ void LineReader::loadValues(const Strip& strip, size_t channel, const Area& line
 
 /// Makes the values, moved up to the range of the widest channel, the cells of a band.
 void LineReader::storeValues(size_t channel, std::vector<int32_t>& values) {
-    const uint32_t shift = m_layout.shiftOf(m_layout.channels()[channel]);
+    const auto shift = static_cast<int>(m_layout.shiftOf(m_layout.channels()[channel]));
     for (int32_t& value : values)
         value <<= shift;
     std::vector<uint8_t>& cells = m_buffers[channel];

@@ -39,7 +39,6 @@ struct ChannelDefinition {
     uint16_t association = 0; ///< For a colour, its place in the colour space, from 1.
 
     bool isColour() const { return type == 0 && association != 0 && association != UINT16_MAX; }
-    bool isOpacity() const { return type == 1 || type == 2; }
 };
 
 struct Container {

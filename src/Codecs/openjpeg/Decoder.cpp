@@ -120,15 +120,12 @@ std::vector<Channel> mapChannels(const Container& container, const std::vector<C
     return channels;
 }
 
-/// Marks the opacities and brings the colours to the front. Definitions that do not name the colours
-/// 1 to n once each, as some writers' do when there are further channels, leave the order alone.
+/// Brings the colours to the front. Some writers call further channels colours too, so definitions that
+/// do not name the colours 1 to n once each leave the order alone.
 void applyDefinitions(const std::vector<ChannelDefinition>& definitions, std::vector<Channel>& channels) {
     std::vector<ChannelDefinition> colours;
     for (const ChannelDefinition& definition : definitions) {
-        if (definition.channel >= channels.size())
-            continue;
-        channels[definition.channel].isOpacity = definition.isOpacity();
-        if (definition.isColour())
+        if (definition.channel < channels.size() && definition.isColour())
             colours.push_back(definition);
     }
     std::sort(colours.begin(), colours.end(),

@@ -22,7 +22,6 @@ namespace Qorvane::Jpeg2000 {
 struct Channel : Component {
     size_t component = 0;
     std::span<const int32_t> palette; ///< Empty when the component's values are the channel's.
-    bool isOpacity = false;
 };
 
 /// Decoded samples of one tile.

@@ -83,7 +83,7 @@ public:
         QwBufferImage image(m_pixels.data(), {QxDataFormat::QX_PIXEL_MONO, QxDataFormat::QX_ENCODING_UINT16}, axes);
 
         QwImageWriter writer;
-        requireSuccess(writer.open(m_directory.path("out.tif").c_str()));
+        requireSuccess(writer.open(newOutput().c_str()));
         requireSuccess(writer.setOption("Compression", long{compression}));
         requireSuccess(writer.copyImage(&image, 0));
         requireSuccess(writer.close());
@@ -91,7 +91,7 @@ public:
 
     /// The same single strip, straight from the host's memory.
     void writeWithLibtiff(uint16_t compression) {
-        const BareTiff tiff(TIFFOpen(m_directory.path("out.tif").c_str(), "w"), TIFFClose);
+        const BareTiff tiff(TIFFOpen(newOutput().c_str(), "w"), TIFFClose);
         for (const uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP})
             TIFFSetField(tiff.get(), tag, kSide);
         TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 16);
@@ -102,6 +102,12 @@ public:
     }
 
 private:
+    /// Overwriting a file would time the disk: the file system flushes such a file when it is closed.
+    std::string newOutput() const {
+        std::filesystem::remove(m_directory.path("out.tif"));
+        return m_directory.path("out.tif");
+    }
+
     ScratchDirectory m_directory;
     std::string m_path;
     Bytes m_pixels;
@@ -124,6 +130,7 @@ void addCompressedRead(const std::string& name, const TiffPageSpec& page, uint16
 void addWrite(const std::string& name, uint16_t compression) {
     addRatio("tiff/write " + name + " : libtiff", 1.2, [compression] {
         const auto image = std::make_shared<StoredImage>(grey16(64), COMPRESSION_NONE);
+        image->write(compression); // So that the first timed run, too, has a file to remove.
         return Race{[=] { image->write(compression); }, [=] { image->writeWithLibtiff(compression); }};
     });
 }

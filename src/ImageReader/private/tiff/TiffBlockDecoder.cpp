@@ -45,55 +45,61 @@ void swapSamples(unsigned char* bytes, size_t size) {
 /// neighbouring strips in one go.
 class PlainStripDecoder final : public TiffBlockDecoder {
 public:
-    PlainStripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows)
+    PlainStripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows, bool isInPlace)
         : TiffBlockDecoder(tiff, layout), m_file(TiffInput::of(tiff).getFile()),
           m_fileSize(getStreamSize(m_file).value_or(0)), m_rowBytes(layout.rowBytes()),
-          m_bandHeight(getBandHeight(layout, rows)) {}
+          m_reversesBits(getFieldOr<uint16_t>(tiff, TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB),
+          m_swapsBytes(TIFFIsByteSwapped(tiff) && layout.bitsPerSample > 8) {
+        // Bytes that nothing looks at again need not stay in the cache.
+        const bool isFinal = isInPlace && !m_reversesBits && !m_swapsBytes;
+        m_bandHeight = isFinal ? rows.size() : getBandHeight(layout, rows);
+    }
 
     uint64_t getBlockBytes() const override { return m_bandHeight * m_rowBytes; }
+    uint64_t getDecodedBytes() const override { return std::max(m_rowBytes, kBandBytes); }
     bool prefersInPlace() const override { return true; }
 
     TiffSpan getBlockRows(TiffSpan wanted, uint16_t plane) const override {
-        const uint32_t limit = wanted.begin + std::min(wanted.size(), m_bandHeight);
-        const uint64_t start = getOffset(wanted.begin, plane);
-        TiffSpan rows{wanted.begin, wanted.begin};
-        while (rows.end < limit && getOffset(rows.end, plane) == start + rows.size() * m_rowBytes) {
-            const uint32_t presentEnd = getEndOfPresentRows(rows.end, plane);
-            if (presentEnd <= rows.end)
-                break;
-            rows.end = std::min(presentEnd, limit);
-        }
-        if (rows.size() == 0)
+        const uint64_t wantedBytes = std::min(wanted.size(), m_bandHeight) * m_rowBytes;
+        const uint64_t skippedBytes = (wanted.begin % m_layout.blockHeight) * m_rowBytes;
+        const uint64_t presentBytes =
+            measureRun(TIFFComputeStrip(m_tiff, wanted.begin, plane), skippedBytes + wantedBytes);
+        if (presentBytes < skippedBytes + m_rowBytes) {
             LOG4CPLUS_ERROR(getTiffLogger(), "The data of row " << wanted.begin << " is missing from the file");
-        return rows;
+            return {};
+        }
+        return {wanted.begin, wanted.begin + static_cast<uint32_t>((presentBytes - skippedBytes) / m_rowBytes)};
     }
 
     bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        const uint64_t stripOffset = TIFFGetStrileOffset(m_tiff, TIFFComputeStrip(m_tiff, rows.begin, plane));
         const size_t size = rows.size() * m_rowBytes;
-        if (readAt(m_file, getOffset(rows.begin, plane), block, size) != size)
+        if (readAt(m_file, stripOffset + (rows.begin % m_layout.blockHeight) * m_rowBytes, block, size) != size)
             return false;
-        if (getFieldOr<uint16_t>(m_tiff, TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB)
+        if (m_reversesBits)
             TIFFReverseBits(block, static_cast<tmsize_t>(size));
-        if (TIFFIsByteSwapped(m_tiff))
+        if (m_swapsBytes)
             swapBytes(block, size);
         return true;
     }
 
 private:
-    uint64_t getOffset(uint32_t row, uint16_t plane) const {
-        const uint64_t stripOffset = TIFFGetStrileOffset(m_tiff, TIFFComputeStrip(m_tiff, row, plane));
-        return stripOffset + (row % m_layout.blockHeight) * m_rowBytes;
-    }
+    /// How many bytes of rows, up to `limit`, the file has in one piece from the start of `strip` on.
+    uint64_t measureRun(uint32_t strip, uint64_t limit) const {
+        const uint64_t start = TIFFGetStrileOffset(m_tiff, strip);
+        if (start == 0 || start > m_fileSize)
+            return 0;
+        limit = std::min(limit, m_fileSize - start);
 
-    /// Where the rows end that the file really has of the strip holding `row`.
-    uint32_t getEndOfPresentRows(uint32_t row, uint16_t plane) const {
-        const TiffSpan strip = getStoredRows(row);
-        const uint32_t index = TIFFComputeStrip(m_tiff, row, plane);
-        const uint64_t offset = TIFFGetStrileOffset(m_tiff, index);
-        if (offset == 0 || offset > m_fileSize)
-            return strip.begin;
-        const uint64_t presentBytes = std::min(TIFFGetStrileByteCount(m_tiff, index), m_fileSize - offset);
-        return strip.begin + static_cast<uint32_t>(std::min<uint64_t>(presentBytes / m_rowBytes, strip.size()));
+        const uint64_t fullStripBytes = saturatedProduct({m_layout.blockHeight, m_rowBytes});
+        uint64_t length = 0;
+        bool isFull = true;
+        for (; isFull && length < limit && TIFFGetStrileOffset(m_tiff, strip) == start + length; ++strip) {
+            const uint64_t stripBytes = std::min(TIFFGetStrileByteCount(m_tiff, strip), fullStripBytes);
+            isFull = stripBytes == fullStripBytes;
+            length += std::min(stripBytes, limit - length);
+        }
+        return length;
     }
 
     void swapBytes(unsigned char* block, size_t size) const {
@@ -114,6 +120,8 @@ private:
     FILE* m_file;
     uint64_t m_fileSize;
     uint64_t m_rowBytes;
+    bool m_reversesBits;
+    bool m_swapsBytes;
     uint32_t m_bandHeight;
 };
 
@@ -255,7 +263,7 @@ std::unique_ptr<TiffBlockDecoder> TiffBlockDecoder::create(TIFF* tiff, const Tif
     if (layout.isTiled)
         return std::make_unique<TileDecoder>(tiff, layout);
     if (layout.compression == COMPRESSION_NONE)
-        return std::make_unique<PlainStripDecoder>(tiff, layout, rows);
+        return std::make_unique<PlainStripDecoder>(tiff, layout, rows, isInPlace);
 
     auto strips = std::make_unique<StripDecoder>(tiff, layout, rows);
     const bool needsBlock = !isInPlace || rows.begin % layout.blockHeight != 0;

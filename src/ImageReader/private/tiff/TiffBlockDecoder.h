@@ -29,7 +29,7 @@ public:
     /// The most bytes that `decode` writes.
     virtual uint64_t getBlockBytes() const = 0;
 
-    /// The most bytes that decoding a block yields, in `decode`'s output and inside libtiff.
+    /// The most bytes that decoding a block yields outside the caller's buffer, libtiff's included.
     virtual uint64_t getDecodedBytes() const { return getBlockBytes(); }
 
     /// The rows of the block that holds the first of the `wanted` rows. It may hold others, too.

@@ -41,8 +41,9 @@ TIFF* createTiff(int descriptor) {
     // Appending would put libtiff's links at the end, too, instead of into the directories.
     if (fcntl(descriptor, F_GETFL) & O_APPEND)
         return nullptr;
-    // libtiff writes behind whatever the file holds. A device that cannot be emptied may still do.
-    [[maybe_unused]] const int emptied = ftruncate(descriptor, 0);
+    // libtiff writes behind whatever the file holds.
+    if (lseek(descriptor, 0, SEEK_END) > 0 && ftruncate(descriptor, 0) != 0)
+        return nullptr;
     return TIFFFdOpen(descriptor, kHandleName, "w+");
 }
 
@@ -51,12 +52,6 @@ TIFF* continueTiff(int descriptor) {
     if ((fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDWR || lseek(descriptor, 0, SEEK_SET) != 0)
         return nullptr;
     return TIFFFdOpen(descriptor, kHandleName, "a");
-}
-
-/// What the pixels in the image's read buffer are. A host's image may not keep a read format.
-QxDataFormat getPageFormat(const QxImage& image) {
-    const QxDataFormat delivered = getDeliveredDataFormat(image);
-    return delivered.getNumComponents() > 0 ? delivered : image.getDataFormat();
 }
 
 } // namespace
@@ -159,7 +154,7 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
     if (pixelBits == 0)
         return QX_ERROR_NOT_SUPPORTED;
 
-    const QxDataFormat format = getPageFormat(*image);
+    const QxDataFormat format = getDeliveredDataFormat(*image);
     const unsigned long size = image->getReadBufferSize();
     if (width > UINT32_MAX || height > UINT32_MAX || size == 0 || format.getNumBitsPerSample() != pixelBits ||
         checkedProduct({width, height, pixelBits / 8}) != size)

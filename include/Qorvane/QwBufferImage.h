@@ -34,6 +34,8 @@ public:
     QxError readData(unsigned char* buffer) override;
 
 private:
+    friend const unsigned char* peekHostPixels(const QxImage& image);
+
     const unsigned char* m_pixels;
 };
 

@@ -1,6 +1,7 @@
 #include <Qorvane/QwBufferImage.h>
 
 #include "QxBuffer/QxConversionRoute.h"
+#include "QxBuffer/QxHostPixels.h"
 #include "QxEncoding.h"
 #include "QxImageRegionFactory.h"
 #include "QxImageSupport.h"
@@ -8,6 +9,7 @@
 #include <Qorvane/QxBufferConversion.h>
 
 #include <limits>
+#include <typeinfo>
 
 namespace Qorvane {
 namespace {
@@ -82,6 +84,17 @@ QxError QwBufferImage::readData(unsigned char* buffer) {
     namesRegion.m_offsetY = regionStart(QxDimension::QX_DIM_Y);
 
     return converter.ConvertBuffer(&source, &destination) ? QX_ERROR_NONE : QX_ERROR_CONVERSION;
+}
+
+const unsigned char* peekHostPixels(const QxImage& image) {
+    // A derived class may have a readData of its own.
+    if (typeid(image) != typeid(QwBufferImage))
+        return nullptr;
+    const auto& host = static_cast<const QwBufferImage&>(image);
+    const std::uint32_t type = QxBufferInfo(host.m_dataFormat).m_bufferType;
+    const bool isCopyable = (type & QX_BUFFER_USED_BITS) && (type & (QX_BUFFER_MONO | QX_BUFFER_RGB | QX_BUFFER_BGR));
+    const bool isWhole = isRegionInside(host.m_overallImageRegion, host.m_imageRegion);
+    return isCopyable && isWhole && isSameFormat(host.m_dataFormat, host.m_readDataFormat) ? host.m_pixels : nullptr;
 }
 
 } // namespace Qorvane

@@ -3,6 +3,7 @@
 #include "ImageReader/private/tiff/TiffBuffer.h"
 #include "ImageReader/private/tiff/TiffLog.h"
 #include "ImageWriter/private/tiff/TiffPage.h"
+#include "QxBuffer/QxHostPixels.h"
 #include "QxCheckedMath.h"
 #include "QxFileHelper.h"
 #include "QxImageSupport.h"
@@ -160,10 +161,15 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
         checkedProduct({width, height, pixelBits / 8}) != size)
         return QX_ERROR_INVALID_ARGUMENT;
 
-    const TiffBuffer pixels = allocateZeroed(size);
-    if (const QxError error = image->readData(pixels.get()))
-        return error;
-    const TiffPage page{static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, index, pixels.get()};
+    const unsigned char* pixels = peekHostPixels(*image);
+    TiffBuffer readBuffer;
+    if (!pixels) {
+        readBuffer = allocateZeroed(size);
+        if (const QxError error = image->readData(readBuffer.get()))
+            return error;
+        pixels = readBuffer.get();
+    }
+    const TiffPage page{static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, index, pixels};
     if (!writeTiffPage(m_tiff.get(), page)) {
         abandonPage();
         return QX_ERROR_IO;

@@ -99,32 +99,34 @@ void setFields(TIFF* tiff, const TiffPage& page) {
     setChromaSampling(tiff, layout, page.format);
 }
 
-/// One sample of each of `numPixels` pixels, the first of them at `samples`.
-void gatherPlane(const unsigned char* samples, size_t numPixels, const TiffLayout& layout,
-                 std::vector<unsigned char>& plane) {
+/// One sample of each pixel, the first of them at `samples`.
+void gatherPlane(const unsigned char* samples, const TiffLayout& layout, std::vector<unsigned char>& plane) {
     const size_t sampleBytes = layout.bitsPerSample / 8;
-    plane.resize(numPixels * sampleBytes);
-    for (size_t pixel = 0; pixel < numPixels; ++pixel)
-        std::copy_n(samples + pixel * layout.samplesPerPixel * sampleBytes, sampleBytes, &plane[pixel * sampleBytes]);
+    for (size_t offset = 0; offset < plane.size(); offset += sampleBytes)
+        std::copy_n(samples + offset * layout.samplesPerPixel, sampleBytes, &plane[offset]);
 }
 
-bool writeStrips(TIFF* tiff, unsigned char* pixels) {
+bool writeStrips(TIFF* tiff, const unsigned char* pixels) {
     const TiffLayout layout(tiff);
     const uint16_t numPlanes = layout.hasSeparatePlanes ? layout.samplesPerPixel : 1;
-    const size_t sampleBytes = layout.bitsPerSample / 8;
-    std::vector<unsigned char> gathered;
+    // The pixels may be the host's. libtiff changes a strip that it is given only to swap its bytes,
+    // which our files never need, or to reverse its bits.
+    const bool needsCopy = getFieldOr<uint16_t>(tiff, TIFFTAG_FILLORDER) != FILLORDER_MSB2LSB;
+    std::vector<unsigned char> copy;
 
     uint32_t strip = 0;
     for (uint16_t plane = 0; plane < numPlanes; ++plane) {
         for (size_t top = 0; top < layout.height; top += layout.blockHeight) {
-            const size_t numRows = std::min<size_t>(layout.blockHeight, layout.height - top);
-            unsigned char* samples = pixels + top * layout.rowBytes() * numPlanes + plane * sampleBytes;
+            const size_t size = std::min<size_t>(layout.blockHeight, layout.height - top) * layout.rowBytes();
+            const unsigned char* rows = pixels + top * layout.rowBytes() * numPlanes;
             if (numPlanes > 1) {
-                gatherPlane(samples, numRows * layout.width, layout, gathered);
-                samples = gathered.data();
+                copy.resize(size);
+                gatherPlane(rows + plane * layout.bitsPerSample / 8, layout, copy);
+            } else if (needsCopy) {
+                copy.assign(rows, rows + size);
             }
-            const auto size = static_cast<tmsize_t>(numRows * layout.rowBytes());
-            if (TIFFWriteEncodedStrip(tiff, strip++, samples, size) != size)
+            unsigned char* samples = copy.empty() ? const_cast<unsigned char*>(rows) : copy.data();
+            if (TIFFWriteEncodedStrip(tiff, strip++, samples, static_cast<tmsize_t>(size)) < 0)
                 return false;
         }
     }

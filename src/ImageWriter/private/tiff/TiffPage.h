@@ -14,7 +14,7 @@ struct TiffPage {
     uint32_t height;
     QxDataFormat format; ///< Has at least one component.
     unsigned long number;
-    unsigned char* pixels; ///< libtiff may change them while encoding.
+    const unsigned char* pixels;
 };
 
 /// Completes the directory being built, keeping the fields that are set already, and writes it with

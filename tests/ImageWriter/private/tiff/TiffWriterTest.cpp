@@ -161,6 +161,26 @@ TEST_F(TiffWriter, OptionsLastForOnePage) {
     EXPECT_EQ(decodeStrips(1), m_grey.pixels);
 }
 
+TEST_F(TiffWriter, LeavesTheHostsPixelsAlone) {
+    const Bytes before = m_grey.pixels;
+    for (const long compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_JPEG, COMPRESSION_PACKBITS}) {
+        for (const long fillOrder : {FILLORDER_MSB2LSB, FILLORDER_LSB2MSB}) {
+            m_writer.setOption("Compression", compression);
+            m_writer.setOption("FillOrder", fillOrder);
+            EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_NONE);
+            ASSERT_EQ(m_grey.pixels, before) << compression << ", " << fillOrder;
+        }
+    }
+    EXPECT_EQ(decodeStrips(1), before);
+}
+
+TEST_F(TiffWriter, BgrIsWrittenAsRgbOnRequest) {
+    NoiseImage host({QX_PIXEL_BGR, QX_ENCODING_UINT8});
+    host.image.setReadDataFormat({QX_PIXEL_RGB, QX_ENCODING_UINT8});
+    EXPECT_EQ(m_writer.copyImage(&host.image, 0), QX_ERROR_NONE);
+    EXPECT_EQ(decodeStrips(), readPixels(host.image));
+}
+
 TEST_F(TiffWriter, OptionFaults) {
     long number = 7;
     double real = 0;

@@ -6,7 +6,6 @@
 #include "ImageReader/private/tiff/TiffLog.h"
 #include "ImageReader/private/tiff/TiffUtil.h"
 #include "QxCheckedMath.h"
-#include "QxFile.h"
 #include "QxImageRegionFactory.h"
 #include "QxImageSupport.h"
 
@@ -212,7 +211,7 @@ QxError QrImageTiff::retryFromCorner(unsigned char* buffer, QxError failure) con
     const uint64_t size = saturatedProduct({rowBytes, rows.last + 1, getNumPlanes()});
     if (size == 0)
         return QX_ERROR_INVALID_ARGUMENT;
-    if (!isPlausibleDecodedSize(size, getStreamSize(TiffInput::of(m_tiff).getFile()).value_or(0)))
+    if (!isPlausibleDecodedSize(size, TiffInput::of(m_tiff).getFileSize()))
         return failure;
 
     const TiffBuffer corner = allocateZeroed(size);

@@ -26,6 +26,10 @@ constexpr uint64_t kCachedStripBytes = 1 << 20;
 constexpr uint64_t kLargestHeldStripBytes = 64 << 20;
 constexpr uint64_t kShortestStreamedRowBytes = 1024;
 
+void logMissingRow(uint32_t row) {
+    LOG4CPLUS_ERROR(getTiffLogger(), "Data of row " << row << " is missing from the file");
+}
+
 uint32_t getBandHeight(const TiffLayout& layout, TiffSpan rows) {
     return static_cast<uint32_t>(std::clamp<uint64_t>(kBandBytes / layout.rowBytes(), 1, rows.size()));
 }
@@ -41,13 +45,39 @@ void swapSamples(unsigned char* bytes, size_t size) {
         storeUnaligned(bytes + offset, byteSwapped(loadUnaligned<Sample>(bytes + offset)));
 }
 
+/// Makes a short last Deflate strip safe to decode. Some writers pad it to the height of the others,
+/// and libtiff's faster inflater then stops early without a word; zlib fills every row.
+class ShortStripGuard {
+public:
+    ShortStripGuard(TIFF* tiff, const TiffLayout& layout, TiffSpan strip) : m_tiff(tiff) {
+        const bool isDeflate =
+            layout.compression == COMPRESSION_ADOBE_DEFLATE || layout.compression == COMPRESSION_DEFLATE;
+        if (!isDeflate || layout.isTiled || strip.size() == layout.blockHeight)
+            return;
+        m_usualInflater = getFieldOr<int>(tiff, TIFFTAG_DEFLATE_SUBCODEC);
+        TIFFSetField(tiff, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
+    }
+
+    ~ShortStripGuard() {
+        if (m_usualInflater)
+            TIFFSetField(m_tiff, TIFFTAG_DEFLATE_SUBCODEC, *m_usualInflater);
+    }
+
+    ShortStripGuard(const ShortStripGuard&) = delete;
+    ShortStripGuard& operator=(const ShortStripGuard&) = delete;
+
+private:
+    TIFF* m_tiff;
+    std::optional<int> m_usualInflater;
+};
+
 /// Uncompressed strips, read from the file without libtiff: only the rows that are wanted, and
 /// neighbouring strips in one go.
 class PlainStripDecoder final : public TiffBlockDecoder {
 public:
     PlainStripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows, bool isInPlace)
         : TiffBlockDecoder(tiff, layout), m_file(TiffInput::of(tiff).getFile()),
-          m_fileSize(getStreamSize(m_file).value_or(0)), m_rowBytes(layout.rowBytes()),
+          m_fileSize(TiffInput::of(tiff).getFileSize()), m_rowBytes(layout.rowBytes()),
           m_reversesBits(getFieldOr<uint16_t>(tiff, TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB),
           m_swapsBytes(TIFFIsByteSwapped(tiff) && layout.bitsPerSample > 8) {
         // Bytes that nothing looks at again need not stay in the cache.
@@ -65,7 +95,7 @@ public:
         const uint64_t presentBytes =
             measureRun(TIFFComputeStrip(m_tiff, wanted.begin, plane), skippedBytes + wantedBytes);
         if (presentBytes < skippedBytes + m_rowBytes) {
-            LOG4CPLUS_ERROR(getTiffLogger(), "The data of row " << wanted.begin << " is missing from the file");
+            logMissingRow(wanted.begin);
             return {};
         }
         return {wanted.begin, wanted.begin + static_cast<uint32_t>((presentBytes - skippedBytes) / m_rowBytes)};
@@ -142,6 +172,7 @@ public:
     }
 
     bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        const ShortStripGuard guard(m_tiff, m_layout, getStoredRows(rows.begin));
         const auto size = static_cast<tmsize_t>(rows.size() * m_layout.rowBytes());
         return TIFFReadEncodedStrip(m_tiff, TIFFComputeStrip(m_tiff, rows.begin, plane), block, size) == size;
     }
@@ -168,6 +199,8 @@ public:
     }
 
     bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
+        if (rows.begin == m_rows.begin && !rewindStrip(rows.begin, plane))
+            return false;
         // A codec reaches a row only through the rows above it in its strip. Those are dropped.
         const uint32_t first = rows.begin == m_rows.begin ? getStoredRows(rows.begin).begin : rows.begin;
         for (uint32_t row = first; row < rows.end; ++row) {
@@ -179,6 +212,16 @@ public:
     }
 
 private:
+    /// After decoding a strip in one piece, libtiff still believes that it stands at its first row.
+    bool rewindStrip(uint32_t row, uint16_t plane) {
+        if (TIFFCurrentStrip(m_tiff) != TIFFComputeStrip(m_tiff, row, plane))
+            return true;
+        if (!TiffInput::of(m_tiff).reloadDirectory())
+            return false;
+        decodeJpegToRgb(m_tiff, m_layout);
+        return true;
+    }
+
     TiffSpan m_rows;
     uint32_t m_bandHeight;
 };
@@ -188,13 +231,13 @@ public:
     TileDecoder(TIFF* tiff, const TiffLayout& layout) : TiffBlockDecoder(tiff, layout) {}
 
     uint64_t getBlockBytes() const override { return saturatedProduct({m_layout.blockHeight, m_layout.rowBytes()}); }
-    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getStoredRows(wanted.begin); }
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getWholeBlockRows(wanted.begin); }
 
     bool decode(uint32_t left, TiffSpan rows, uint16_t plane, unsigned char* block) override {
         const uint32_t tile = TIFFComputeTile(m_tiff, left, rows.begin, 0, plane);
         // libtiff would read on into whatever follows an uncompressed tile that is too short.
         if (m_layout.compression == COMPRESSION_NONE && TIFFGetStrileByteCount(m_tiff, tile) < getBlockBytes()) {
-            LOG4CPLUS_ERROR(getTiffLogger(), "The data of tile " << tile << " is missing from the file");
+            logMissingRow(rows.begin);
             return false;
         }
         const auto size = static_cast<tmsize_t>(getBlockBytes());
@@ -216,7 +259,7 @@ public:
     }
 
     uint64_t getBlockBytes() const override {
-        return saturatedProduct({getBlockWidth(0), getStoredRows(0).size(), sizeof(uint32_t)});
+        return saturatedProduct({m_layout.blockWidth, getStoredRows(0).size(), sizeof(uint32_t)});
     }
 
     uint64_t getDecodedBytes() const override {
@@ -225,7 +268,7 @@ public:
         return checkedSum({getBlockBytes(), storedBytes}).value_or(UINT64_MAX);
     }
 
-    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getStoredRows(wanted.begin); }
+    TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getWholeBlockRows(wanted.begin); }
     uint32_t getBlockWidth(uint32_t left) const override {
         return std::min(m_layout.blockWidth, m_layout.width - left);
     }
@@ -233,6 +276,7 @@ public:
     bool decode(uint32_t left, TiffSpan rows, uint16_t, unsigned char* block) override {
         if (m_layout.isTiled && m_layout.compression == COMPRESSION_NONE && !m_rawTile)
             lendRawTileBuffer();
+        const ShortStripGuard guard(m_tiff, m_layout, rows);
         auto* raster = reinterpret_cast<unsigned int*>(block);
         const int result = m_layout.isTiled ? QxReadRGBATile(m_tiff, left, rows.begin, raster)
                                             : QxReadRGBAStrip(m_tiff, rows.begin, raster);
@@ -277,6 +321,16 @@ std::unique_ptr<TiffBlockDecoder> TiffBlockDecoder::create(TIFF* tiff, const Tif
 TiffSpan TiffBlockDecoder::getStoredRows(uint32_t row) const {
     const uint32_t top = row - row % m_layout.blockHeight;
     return {top, top + std::min(m_layout.blockHeight, m_layout.height - top)};
+}
+
+TiffSpan TiffBlockDecoder::getWholeBlockRows(uint32_t row) const {
+    if (m_layout.compression != COMPRESSION_NONE)
+        return getStoredRows(row);
+    const uint64_t storedBytes = m_layout.isTiled ? TIFFTileSize64(m_tiff) : TIFFStripSize64(m_tiff);
+    if (storedBytes <= TiffInput::of(m_tiff).getFileSize())
+        return getStoredRows(row);
+    logMissingRow(row);
+    return {};
 }
 
 } // namespace Qorvane

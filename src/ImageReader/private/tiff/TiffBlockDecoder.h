@@ -51,6 +51,9 @@ protected:
     /// The image's rows that share a strip or tile with `row`.
     TiffSpan getStoredRows(uint32_t row) const;
 
+    /// The same, but empty when the strips or tiles are uncompressed and larger than the whole file.
+    TiffSpan getWholeBlockRows(uint32_t row) const;
+
     TIFF* m_tiff;
     const TiffLayout& m_layout;
 };

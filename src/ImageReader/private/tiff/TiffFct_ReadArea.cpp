@@ -8,7 +8,6 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 #include "QxByteOrder.h"
 #include "QxCheckedMath.h"
-#include "QxFile.h"
 
 #include <Qorvane/QxBufferConversion.h>
 
@@ -23,7 +22,8 @@ namespace {
 using Planes = std::array<unsigned char*, TiffReadPlan::kMostPlanes>;
 
 TiffSpan overlap(TiffSpan a, TiffSpan b) {
-    return {std::max(a.begin, b.begin), std::min(a.end, b.end)};
+    const uint32_t begin = std::max(a.begin, b.begin);
+    return {begin, std::max(begin, std::min(a.end, b.end))};
 }
 
 void interleave(const Planes& planes, unsigned numPlanes, size_t sampleBytes, size_t numPixels, unsigned char* pixels) {
@@ -58,8 +58,7 @@ public:
     /// Whether the file is large enough to be believed about the size of its blocks.
     bool hasPlausibleBlocks() const {
         const uint64_t bytes = saturatedProduct({m_decoder->getDecodedBytes(), getNumBlocksHeld()});
-        return isPlausibleDecodedSize(bytes, 0) ||
-               isPlausibleDecodedSize(bytes, getStreamSize(m_input.getFile()).value_or(0));
+        return isPlausibleDecodedSize(bytes, m_input.getFileSize());
     }
 
     QxError readPlane(uint16_t channel, unsigned char* output) {
@@ -241,8 +240,7 @@ QxError QpTiffReadArea(TIFF* tiff, int x0, int x1, int y0, int y1, int c0, int c
     if (!liesWithin(x0, x1, layout.width) || !liesWithin(y0, y1, layout.height))
         return QX_ERROR_INVALID_ARGUMENT;
 
-    if (layout.isJpegYCbCr())
-        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    decodeJpegToRgb(tiff, layout);
     const QxDataFormat stored(getColorTypeForCurDir(tiff), getDataTypeForCurDir(tiff));
     const QxDataFormat requested(pixelType, encoding);
     TiffReadPlan plan;

@@ -1,6 +1,7 @@
 #include "ImageReader/private/tiff/TiffInput.h"
 
 #include "ImageReader/private/tiff/TiffDirectoryChain.h"
+#include "QxFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,15 +20,10 @@ constexpr const char* kOpenMode = "ruhm";
 /// What a per-handle message handler answers to let the process-wide ones log the message.
 constexpr int kPassOn = 0;
 
-/// The warnings after which some of a block's pixels are not the file's.
+/// The warnings of the fax and JPEG decoders after which some of a block's pixels are not the file's.
 constexpr const char* kDamageWarnings[] = {
-    "Premature EO",                  // fax
-    "Line length mismatch",          // fax
-    "Premature end of JPEG file",    //
-    "premature end of data segment", // JPEG
-    "bad Huffman code",              // JPEG
-    "instead of RST",                // JPEG
-    "Improper JPEG strip/tile size",
+    "Premature EO",     "Line length mismatch", "Premature end of JPEG file",    "premature end of data segment",
+    "bad Huffman code", "instead of RST",       "Improper JPEG strip/tile size",
 };
 
 /// The tags of a file have 16 bits; libtiff numbers its codec settings from there on.
@@ -63,6 +59,10 @@ TiffInput& TiffInput::of(TIFF* tiff) {
     return *static_cast<TiffInput*>(TIFFGetClientInfo(tiff, kClientInfoName));
 }
 
+uint64_t TiffInput::getFileSize() const {
+    return getStreamSize(m_file).value_or(0);
+}
+
 std::optional<size_t> TiffInput::getNumDirectories() const {
     if (!m_directoryOffsets)
         return std::nullopt;
@@ -80,6 +80,14 @@ bool TiffInput::selectDirectory(size_t index) {
         return false;
     m_currentDirectory = index;
     return true;
+}
+
+bool TiffInput::reloadDirectory() {
+    const std::optional<size_t> index = m_currentDirectory;
+    forgetDirectory();
+    const bool isSelected = index && selectDirectory(*index);
+    m_hasReportedDamage = false; // Complaints about the fields say nothing about the pixels.
+    return isSelected;
 }
 
 void TiffInput::selectExifDirectory(uint64_t offset) {

@@ -25,11 +25,17 @@ public:
 
     FILE* getFile() const { return m_file; }
 
+    /// The size that the file has now; 0 when there is no telling.
+    uint64_t getFileSize() const;
+
     /// Nothing when the directories form a loop.
     std::optional<size_t> getNumDirectories() const;
 
     /// Makes a directory current, in constant time; one that is current already is not read again.
     [[nodiscard]] bool selectDirectory(size_t index);
+
+    /// Reads the current directory again, which resets its decoder and the decoder's settings.
+    [[nodiscard]] bool reloadDirectory();
 
     /// Makes the EXIF directory at `offset` current. If it is unreadable, no fields are listed.
     void selectExifDirectory(uint64_t offset);

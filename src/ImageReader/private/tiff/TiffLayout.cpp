@@ -39,4 +39,9 @@ bool TiffLayout::isJpegYCbCr() const {
     return photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && !hasSeparatePlanes;
 }
 
+void decodeJpegToRgb(TIFF* tiff, const TiffLayout& layout) {
+    if (layout.isJpegYCbCr())
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+}
+
 } // namespace Qorvane

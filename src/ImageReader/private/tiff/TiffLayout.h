@@ -44,4 +44,7 @@ struct TiffLayout {
     uint32_t blockHeight;
 };
 
+/// If the directory `isJpegYCbCr`, has libtiff decode it into RGB for as long as it is current.
+void decodeJpegToRgb(TIFF* tiff, const TiffLayout& layout);
+
 } // namespace Qorvane

@@ -4,6 +4,7 @@
 #include "QxEncoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace Qorvane {
@@ -105,9 +106,15 @@ int readRgbaBlock(TIFF* tiff, uint32_t col, uint32_t row, uint32_t blockWidth, u
     image.req_orientation = image.orientation;
     image.col_offset = static_cast<int>(col);
     image.row_offset = static_cast<int>(row);
-    const int result = TIFFRGBAImageGet(&image, raster, std::min(blockWidth, image.width - col),
-                                        std::min(blockHeight, image.height - row));
+    const uint32_t width = std::min(blockWidth, image.width - col);
+    const uint32_t height = std::min(blockHeight, image.height - row);
+
+    // libtiff 4.5 loses its place when it skips the columns of a tile subsampled 4 by 4.
+    const uint32_t decodedWidth = image.photometric == PHOTOMETRIC_YCBCR ? blockWidth : width;
+    const int result = TIFFRGBAImageGet(&image, raster, decodedWidth, height);
     TIFFRGBAImageEnd(&image);
+    for (size_t y = 1; y < height && decodedWidth != width; ++y)
+        std::memmove(raster + y * width, raster + y * decodedWidth, width * sizeof *raster);
     return result;
 }
 

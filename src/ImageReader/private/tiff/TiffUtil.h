@@ -30,7 +30,8 @@ bool isColourType(QxDataFormat::QxPixelType pixelType);
 [[nodiscard]] int QxReadRGBAStrip(TIFF* tiff, unsigned int row, unsigned int* raster);
 
 /// The same for the tile whose top left corner is (`col`, `row`). The rows of a tile that crosses
-/// the image's right edge end there, and follow each other without a gap.
+/// the image's right edge end there, and follow each other without a gap; `raster` has room for
+/// the tile's full width all the same.
 [[nodiscard]] int QxReadRGBATile(TIFF* tiff, unsigned int col, unsigned int row, unsigned int* raster);
 
 } // namespace Qorvane

@@ -61,6 +61,19 @@ TEST(TiffColours, AgreeWithTiff2rgba) {
     }
 }
 
+TEST(TiffColours, SubsampledTilesAcrossTheRightEdge) {
+    for (const uint64_t factor : {2, 4}) {
+        TiffPageSpec page = {.width = 48, .samples = 3, .photometric = PHOTOMETRIC_YCBCR, .tileSide = 16};
+        page.fields[TIFFTAG_YCBCRSUBSAMPLING] = {TIFF_SHORT, {factor, factor}};
+        page.fields[TIFFTAG_TILEBYTECOUNTS] = {TIFF_LONG, std::vector<uint64_t>(6, 256 + 512 / factor / factor)};
+        const Bytes wholeTiles = OpenTiff(page).readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8);
+
+        page.fields[TIFFTAG_IMAGEWIDTH] = {TIFF_LONG, {37}};
+        EXPECT_EQ(readColours(tiffFile({page}), QX_PIXEL_RGB, QX_ENCODING_UINT8),
+                  crop(wholeTiles, 48, 3, {0, 0, 37, 21}));
+    }
+}
+
 TEST(TiffColours, JpegCompressedYCbCr) {
     const TiffPageSpec page = {.samples = 3, .photometric = PHOTOMETRIC_RGB, .pattern = gradient};
     const Bytes original = samplesOf<uint8_t>(page, {0, 1, 2});

@@ -61,6 +61,12 @@ TEST(TiffDamage, CutFileKeepsWhatCameBefore) {
     }
 }
 
+TEST(TiffDamage, OnePlaneCutOff) {
+    Bytes file = tiffFile({{.samples = 3, .photometric = PHOTOMETRIC_RGB, .isPlanar = true}});
+    file.resize(file.size() - 50);
+    OpenTiff(file).readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8, QX_ERROR_PARTIAL_READ);
+}
+
 TEST(TiffDamage, BlockShorterThanItsRows) {
     const TiffPageSpec strips = {.height = 16, .fields = {{TIFFTAG_STRIPBYTECOUNTS, {TIFF_LONG, {296, 0}}}}};
     const TiffPageSpec tiles = {

@@ -99,12 +99,20 @@ TEST(TiffPixels, StripsOutOfOrderInTheFile) {
     EXPECT_EQ(readPixels(tiff.image()), paint<uint8_t>(page, 1, shuffled));
 }
 
+TEST(TiffPixels, LastDeflateStripPaddedToFullHeight) {
+    const ScratchDirectory directory;
+    const std::string path = directory.write("a.tif", compressedTiffFile({.height = 24}, COMPRESSION_ADOBE_DEFLATE));
+    runCommand("tiffset -s ImageLength 21 " + path);
+    EXPECT_EQ(readWholeAndRegions(OpenTiff(readFile(path)).image()), storedPixels({}));
+}
+
 TEST(TiffPixels, LargeCompressedStrips) {
     // Above 1 MiB a strip is decoded in place, and above 64 MiB a few rows at a time.
     const auto stripes = [](uint32_t x, uint32_t y, uint32_t) { return x / 100 + 1000 * y; };
     const TiffPageSpec page = {.width = 2048, .height = 4300, .bits = 64, .rowsPerStrip = 4200, .pattern = stripes};
     OpenTiff tiff(compressedTiffFile(page, COMPRESSION_ADOBE_DEFLATE));
 
+    const LogCapture log;
     for (const Box& box : {Box{0, 0, 2048, 100}, Box{0, 4150, 2048, 100}, Box{1990, 4190, 20, 5}}) {
         ASSERT_EQ(tiff.image().setImageRegion(regionOf(tiff.image(), box)), QX_ERROR_NONE);
         const TiffPageSpec part = {.width = static_cast<uint32_t>(box.width),
@@ -112,6 +120,7 @@ TEST(TiffPixels, LargeCompressedStrips) {
         const auto shifted = [&](uint32_t x, uint32_t y, uint32_t) { return stripes(box.x + x, box.y + y, 0); };
         EXPECT_TRUE(readPixels(tiff.image()) == paint<uint64_t>(part, 1, shifted)) << box.y;
     }
+    EXPECT_THAT(log.records(), testing::IsEmpty()) << "a retry must not hide a failure";
 }
 
 TEST(TiffPixels, SeparatePlanesAreChannels) {

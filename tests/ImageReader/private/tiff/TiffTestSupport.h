@@ -64,12 +64,14 @@ Bytes samplesOf(const TiffPageSpec& page, const std::vector<uint32_t>& samples =
 /// Reads the whole image, and expects regions across strips, tiles and bytes to be crops of it. The
 /// image is of the usual size of a `TiffPageSpec`.
 inline Bytes readWholeAndRegions(QxImage& image) {
+    const LogCapture log;
     const Bytes whole = readPixels(image);
     const size_t pixelBytes = whole.size() / image.getWidth() / image.getHeight();
     for (const Box& box : {Box{3, 5, 31, 13}, Box{0, 9, 37, 9}, Box{36, 20, 1, 1}, Box{17, 0, 20, 3}}) {
         EXPECT_EQ(image.setImageRegion(regionOf(image, box)), QX_ERROR_NONE);
         EXPECT_EQ(readPixels(image), crop(whole, image.getWidth(), pixelBytes, box)) << box.x << ", " << box.y;
     }
+    EXPECT_THAT(log.records(), testing::Not(testing::Contains(testing::HasSubstr("Read region failled"))));
     image.setImageRegion(image.getOverallImageRegion());
     return whole;
 }

@@ -2,7 +2,6 @@
 
 #include "ImageReader/private/tiff/TiffBuffer.h"
 #include "ImageReader/private/tiff/TiffLog.h"
-#include "ImageWriter/private/tiff/TiffPage.h"
 #include "QxBuffer/QxHostPixels.h"
 #include "QxCheckedMath.h"
 #include "QxFileHelper.h"
@@ -169,13 +168,21 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
             return error;
         pixels = readBuffer.get();
     }
-    const TiffPage page{static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, index, pixels};
-    if (!writeTiffPage(m_tiff.get(), page)) {
+    return appendPage({static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, index, pixels});
+}
+
+QxError QwImageWriterTiff::appendPage(const TiffPage& page) {
+    try {
+        if (writeTiffPage(m_tiff.get(), page)) {
+            ++m_numPages;
+            return QX_ERROR_NONE;
+        }
+    } catch (...) {
         abandonPage();
-        return QX_ERROR_IO;
+        throw;
     }
-    ++m_numPages;
-    return QX_ERROR_NONE;
+    abandonPage();
+    return QX_ERROR_IO;
 }
 
 void QwImageWriterTiff::abandonPage() {

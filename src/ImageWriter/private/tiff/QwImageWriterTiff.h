@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageWriter/private/tiff/TiffPage.h"
 #include "QxFile.h"
 
 #include <Qorvane/QwImageWriterBase.h>
@@ -63,6 +64,7 @@ private:
     static std::map<QxString, uint32_t> initializes_optionsIDs();
 
     QxError openHandle(FILE* file);
+    QxError appendPage(const TiffPage& page);
 
     /// Replaces a handle that is stuck in the middle of a page by one that stands behind the last
     /// complete page. If there is no way to that, nothing more can be written.

@@ -106,6 +106,12 @@ void gatherPlane(const unsigned char* samples, const TiffLayout& layout, std::ve
         std::copy_n(samples + offset * layout.samplesPerPixel, sampleBytes, &plane[offset]);
 }
 
+bool writeStrip(TIFF* tiff, uint32_t strip, unsigned char* samples, size_t size) {
+    // For a compression that it has no encoder for, libtiff writes nothing and reports success.
+    return TIFFWriteEncodedStrip(tiff, strip, samples, static_cast<tmsize_t>(size)) >= 0 &&
+           TIFFGetStrileByteCount(tiff, strip) > 0;
+}
+
 bool writeStrips(TIFF* tiff, const unsigned char* pixels) {
     const TiffLayout layout(tiff);
     const uint16_t numPlanes = layout.hasSeparatePlanes ? layout.samplesPerPixel : 1;
@@ -126,7 +132,7 @@ bool writeStrips(TIFF* tiff, const unsigned char* pixels) {
                 copy.assign(rows, rows + size);
             }
             unsigned char* samples = copy.empty() ? const_cast<unsigned char*>(rows) : copy.data();
-            if (TIFFWriteEncodedStrip(tiff, strip++, samples, static_cast<tmsize_t>(size)) < 0)
+            if (!writeStrip(tiff, strip++, samples, size))
                 return false;
         }
     }

@@ -251,14 +251,15 @@ TEST_F(TiffWriter, RefusedImagesLeaveNoTrace) {
 }
 
 TEST_F(TiffWriter, GoesOnAfterAPageThatLibtiffRefuses) {
-    for (unsigned long page = 0; page < 2; ++page) {
-        m_writer.setOption("Compression", long{COMPRESSION_CCITTFAX4});
-        EXPECT_EQ(m_writer.copyImage(&m_grey.image, page), QX_ERROR_IO);
-        EXPECT_EQ(m_writer.copyImage(&m_grey.image, page), QX_ERROR_NONE);
+    // For bilevel pixels only, without an encoder, and unknown.
+    for (const long compression : {COMPRESSION_CCITTFAX4, COMPRESSION_THUNDERSCAN, 12345}) {
+        m_writer.setOption("Compression", compression);
+        EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_IO) << compression;
+        EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_NONE);
     }
     closeAndInspect();
-    EXPECT_EQ(countPages(), 2U);
-    EXPECT_EQ(decodeStrips(1), m_grey.pixels);
+    EXPECT_EQ(countPages(), 3U);
+    EXPECT_EQ(decodeStrips(2), m_grey.pixels);
 }
 
 TEST_F(TiffWriter, FullDiskKeepsTheEarlierPages) {

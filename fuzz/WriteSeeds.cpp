@@ -17,6 +17,13 @@ Route routeOf(const QxTest::ReaderSample& sample) {
     return sample.reader == "erdas" ? kJpeg2000Path : kPlainPath;
 }
 
+/// Two readers have several formats, which their samples' extensions tell apart.
+std::string formatOf(const QxTest::ReaderSample& sample) {
+    const bool hasSeveral = sample.reader == "gatan" || sample.reader == "jasper";
+    const std::string& name = sample.file.name;
+    return hasSeveral ? sample.reader + '-' + name.substr(name.rfind('.') + 1) : sample.reader;
+}
+
 void writeSeed(const std::filesystem::path& path, QxTest::Bytes file, const Request& request) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(&request);
     file.insert(file.end(), bytes, bytes + sizeof request);
@@ -34,7 +41,7 @@ int main(int argc, char** argv) {
     constexpr uint8_t kAsUint16 = 2;
     for (const QxTest::ReaderSample& sample : QxTest::allSamples()) {
         const std::string& name = sample.file.name;
-        const auto folder = std::filesystem::path(argv[1]) / (sample.reader + '-' + sample.extension());
+        const auto folder = std::filesystem::path(argv[1]) / formatOf(sample);
         std::filesystem::create_directories(folder);
         const Route route = routeOf(sample);
         writeSeed(folder / (name + ".whole"), sample.file.bytes, {route, 0, 0, 0, {}});

@@ -8,9 +8,6 @@ namespace QxTest {
 struct ReaderSample {
     std::string reader;
     SampleFile file;
-
-    /// The extension of the file's name, without its dot.
-    std::string extension() const { return file.name.substr(file.name.rfind('.') + 1); }
 };
 
 /// The samples of every reader's fixtures.

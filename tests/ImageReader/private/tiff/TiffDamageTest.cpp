@@ -63,7 +63,7 @@ TEST(TiffDamage, CutFileKeepsWhatCameBefore) {
 
 TEST(TiffDamage, OnePlaneCutOff) {
     Bytes file = tiffFile({{.samples = 3, .photometric = PHOTOMETRIC_RGB, .isPlanar = true}});
-    file.resize(file.size() - 50);
+    file.erase(file.end() - 50, file.end());
     OpenTiff(file).readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8, QX_ERROR_PARTIAL_READ);
 }
 

@@ -87,6 +87,13 @@ jas_image_t::jas_image_t(std::span<const jas_image_cmptparm_t> components, JasCo
     }
 }
 
+jas_image_t::jas_image_t(const jas_image_t& model, const unsigned char* pixels)
+    : m_colourSpace(model.m_colourSpace), m_area(model.m_area), m_isInterleaved(true),
+      m_components(model.m_components) {
+    for (Component& component : m_components)
+        component.samples.first = const_cast<unsigned char*>(pixels) + (component.samples.first - model.pixels());
+}
+
 jas_image_t::Samples jas_image_t::samples(size_t index, uint64_t x, uint64_t y) const {
     const Samples& all = m_components[index].samples;
     return {all.first + (y * component(index).width + x) * all.step, all.step};

@@ -116,6 +116,9 @@ public:
     /// Use `jas_image_create`, which checks the components. Throws `std::bad_alloc`.
     jas_image_t(std::span<const jas_image_cmptparm_t> components, JasColourSpace colourSpace);
 
+    /// An image like the interleaved `model` over borrowed pixels. It is only to be read.
+    jas_image_t(const jas_image_t& model, const unsigned char* pixels);
+
     size_t numComponents() const { return m_components.size(); }
     const jas_image_cmptparm_t& component(size_t index) const { return m_components[index].shape; }
 
@@ -139,7 +142,7 @@ public:
     bool isInterleaved() const { return m_isInterleaved; }
 
     /// The pixels of an interleaved image. Rows follow each other without padding.
-    unsigned char* pixels() const { return m_block.get(); }
+    unsigned char* pixels() const { return m_components.front().samples.first; }
     unsigned char* row(size_t y) const { return pixels() + y * rowBytes(); }
     size_t rowBytes() const { return samples(0).step * component(0).width; }
 
@@ -156,7 +159,7 @@ private:
     JasColourSpace m_colourSpace;
     JasRectangle m_area;
     bool m_isInterleaved;
-    std::unique_ptr<unsigned char, BlockDeleter> m_block;
+    std::unique_ptr<unsigned char, BlockDeleter> m_block; ///< Null when the pixels are borrowed.
     std::vector<Component> m_components;
 };
 

@@ -1,9 +1,7 @@
 #include "ImageWriter/private/JasPer/QwImageWriterJasPer.h"
 
-#include "QxCheckedMath.h"
 #include "QxEncoding.h"
 #include "QxFileHelper.h"
-#include "QxImageSupport.h"
 
 #include <locale>
 #include <sstream>
@@ -124,35 +122,36 @@ QxError QwImageWriterJasPer::copyImage(QxImage* image, unsigned long index) {
     if (!storedType)
         return QX_ERROR_NOT_IMPLEMENTED;
 
+    const unsigned long width = image->getWidth();
+    const unsigned long height = image->getHeight();
+    std::optional<QwSourceImage> source = QwSourceImage::of(*image, width, height);
+    if (!source)
+        return QX_ERROR_INVALID_ARGUMENT;
+
     // The delivered samples may differ from the stored ones in their sign, but in nothing else.
-    const std::optional<JasSampleType> type = toSampleType(getDeliveredDataFormat(*image).getEncodingType());
+    const std::optional<JasSampleType> type = toSampleType(source->format().getEncodingType());
     if (!type || type->bytes != storedType->bytes)
         return QX_ERROR_INVALID_ARGUMENT;
-    return type->visit([&](auto t) { return copyImageTemplate<decltype(t)>(*image); });
+    return type->visit([&](auto t) { return copyImageTemplate<decltype(t)>(*source); });
 }
 
 template <class T>
-QxError QwImageWriterJasPer::copyImageTemplate(QxImage& image) {
-    const uint64_t width = image.getWidth();
-    const uint64_t height = image.getHeight();
-    const size_t numComponents = image.getDataFormat().getNumComponents();
-    if (checkedProduct({width, height, numComponents, sizeof(T)}) != image.getReadBufferSize())
-        return QX_ERROR_INVALID_ARGUMENT;
-
+QxError QwImageWriterJasPer::copyImageTemplate(QwSourceImage& source) {
     m_jasImage.reset();
-    if (width > UINT32_MAX || height > UINT32_MAX)
+    if (source.width() > UINT32_MAX || source.height() > UINT32_MAX)
         return QX_ERROR_IO;
-    const jas_image_cmptparm_t shape{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 8 * sizeof(T),
-                                     std::is_signed_v<T>};
-    m_jasImage = createJasImage(shape, numComponents);
+    const jas_image_cmptparm_t shape{static_cast<uint32_t>(source.width()), static_cast<uint32_t>(source.height()),
+                                     8 * sizeof(T), std::is_signed_v<T>};
+    m_jasImage = createJasImage(shape, source.format().getNumComponents());
     if (!m_jasImage)
         return QX_ERROR_IO;
 
     // Like components are kept just as `readData` delivers them, so the pixels are held only once.
-    if (const QxError error = image.readData(m_jasImage->pixels()); error != QX_ERROR_NONE)
+    if (const QxError error = source.fetch([&] { return m_jasImage->pixels(); }); error != QX_ERROR_NONE)
         return error;
-    const bool isWritten = jas_image_encode(m_jasImage.get(), m_stream.get(), m_format, getOptionText()) &&
-                           jas_stream_flush(m_stream.get());
+    const jas_image_t view(*m_jasImage, source.pixels());
+    const bool isWritten =
+        jas_image_encode(&view, m_stream.get(), m_format, getOptionText()) && jas_stream_flush(m_stream.get());
     return isWritten ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 

@@ -3,6 +3,7 @@
 #include <Qorvane/QwImageWriterBase.h>
 
 #include "Codecs/jas/JasFormats.h"
+#include "ImageWriter/QwSourceImage.h"
 
 #include <map>
 #include <string>
@@ -56,9 +57,9 @@ private:
     /// Closes the previous output and chooses the format of the next.
     QxError prepareOutput(const QxString& extension);
 
-    /// Writes an image whose `readData` delivers samples of type `T`.
+    /// Writes an image whose samples are of type `T`.
     template <class T>
-    QxError copyImageTemplate(QxImage& image);
+    QxError copyImageTemplate(QwSourceImage& source);
 
     template <class Value>
     QxError parseOption(const QxString& name, Value& value) const;

@@ -2,10 +2,8 @@
 
 #include "ImageReader/private/tiff/TiffBuffer.h"
 #include "ImageReader/private/tiff/TiffLog.h"
-#include "QxBuffer/QxHostPixels.h"
-#include "QxCheckedMath.h"
+#include "ImageWriter/QwSourceImage.h"
 #include "QxFileHelper.h"
-#include "QxImageSupport.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -150,25 +148,21 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
     const QxImageRegion& region = image->getOverallImageRegion();
     const unsigned long width = region.getWidth();
     const unsigned long height = region.getHeight();
-    const unsigned long pixelBits = image->getDataFormat().getNumBitsPerSample();
-    if (pixelBits == 0)
+    if (image->getDataFormat().getNumBitsPerSample() == 0)
         return QX_ERROR_NOT_SUPPORTED;
-
-    const QxDataFormat format = getDeliveredDataFormat(*image);
-    const unsigned long size = image->getReadBufferSize();
-    if (width > UINT32_MAX || height > UINT32_MAX || size == 0 || format.getNumBitsPerSample() != pixelBits ||
-        checkedProduct({width, height, pixelBits / 8}) != size)
+    std::optional<QwSourceImage> source = QwSourceImage::of(*image, width, height);
+    if (!source || source->size() == 0 || width > UINT32_MAX || height > UINT32_MAX)
         return QX_ERROR_INVALID_ARGUMENT;
 
-    const unsigned char* pixels = peekHostPixels(*image);
-    TiffBuffer readBuffer;
-    if (!pixels) {
-        readBuffer = allocateZeroed(size);
-        if (const QxError error = image->readData(readBuffer.get()))
-            return error;
-        pixels = readBuffer.get();
-    }
-    return appendPage({static_cast<uint32_t>(width), static_cast<uint32_t>(height), format, index, pixels});
+    TiffBuffer buffer;
+    const auto createBuffer = [&] {
+        buffer = allocateZeroed(source->size());
+        return buffer.get();
+    };
+    if (const QxError error = source->fetch(createBuffer))
+        return error;
+    return appendPage(
+        {static_cast<uint32_t>(width), static_cast<uint32_t>(height), source->format(), index, source->pixels()});
 }
 
 QxError QwImageWriterTiff::appendPage(const TiffPage& page) {

@@ -62,26 +62,29 @@ std::optional<Axis> getAxis(const Options& options, uint32_t extent, std::string
 
 /// The most levels at which the wavelet, which splits every resolution but the lowest, is never given
 /// an empty one of the tile from `start` to `end`. OpenJPEG 2.5.0 writes out of bounds when it is.
-int64_t countSafeLevels(int64_t start, int64_t end) {
+/// With the real-valued wavelet the lowest must not be empty either: the lone sample above it would
+/// come back halved.
+int64_t countSafeLevels(int64_t start, int64_t end, bool isReal) {
     int64_t levels = 1;
     for (; levels < OPJ_J2K_MAXRLVLS && start != end; ++levels) {
         start = (start + 1) / 2;
         end = (end + 1) / 2;
     }
-    return levels;
+    return isReal && start == end ? levels - 1 : levels;
 }
 
 /// The most resolution levels that OpenJPEG takes along an axis.
-int64_t countPossibleLevels(const Axis& axis) {
+int64_t countPossibleLevels(const Axis& axis, bool isReal) {
     // It refuses more than halve a whole tile down to one sample, and the image may cut the outer two shorter.
     const int64_t inWhole = std::bit_width(static_cast<uint32_t>(axis.tileSize));
     const int64_t firstEnd = std::min(axis.tileOrigin + axis.tileSize, axis.imageEnd);
     const int64_t lastLength = (axis.imageEnd - 1 - axis.tileOrigin) % axis.tileSize + 1;
     const int64_t lastStart = std::max(axis.imageEnd - lastLength, axis.imageStart);
-    return std::min({inWhole, countSafeLevels(axis.imageStart, firstEnd), countSafeLevels(lastStart, axis.imageEnd)});
+    return std::min({inWhole, countSafeLevels(axis.imageStart, firstEnd, isReal),
+                     countSafeLevels(lastStart, axis.imageEnd, isReal)});
 }
 
-/// Sets the origin, the tiles and the resolution levels, which are lowered to what the tiles allow.
+/// Needs the coding. Sets the origin, the tiles and the resolution levels, lowered to what the tiles allow.
 bool setGrid(const jas_image_cmptparm_t& shape, const Options& options, Jpeg2000Settings& settings) {
     const std::optional<Axis> x = getAxis(options, shape.width, "imgareatlx", "tilegrdtlx", "tilewidth");
     const std::optional<Axis> y = getAxis(options, shape.height, "imgareatly", "tilegrdtly", "tileheight");
@@ -96,7 +99,9 @@ bool setGrid(const jas_image_cmptparm_t& shape, const Options& options, Jpeg2000
     parameters.cp_ty0 = static_cast<int>(y->tileOrigin);
     parameters.cp_tdx = static_cast<int>(x->tileSize);
     parameters.cp_tdy = static_cast<int>(y->tileSize);
-    parameters.numresolution = static_cast<int>(std::min({levels, countPossibleLevels(*x), countPossibleLevels(*y)}));
+    const bool isReal = parameters.irreversible != 0;
+    parameters.numresolution =
+        static_cast<int>(std::min({levels, countPossibleLevels(*x, isReal), countPossibleLevels(*y, isReal)}));
     return true;
 }
 
@@ -207,9 +212,9 @@ std::optional<Jpeg2000Settings> getJpeg2000Settings(const jas_image_t& image, co
     Jpeg2000Settings settings{};
     opj_cparameters_t& parameters = settings.parameters;
     opj_set_default_encoder_parameters(&parameters);
-    const bool isAccepted = setGrid(image.component(0), options, settings) && setCodeBlocks(options, parameters) &&
-                            setPrecincts(options, parameters) && setLayers(image, options, parameters) &&
-                            setCoding(image, options, parameters) && setGuardBits(options, settings);
+    const bool isAccepted = setCoding(image, options, parameters) && setGrid(image.component(0), options, settings) &&
+                            setCodeBlocks(options, parameters) && setPrecincts(options, parameters) &&
+                            setLayers(image, options, parameters) && setGuardBits(options, settings);
     return isAccepted ? std::optional(settings) : std::nullopt;
 }
 

@@ -181,6 +181,15 @@ TEST_F(Encoding, RateBoundsTheSizeOfJpeg2000) {
     }
 }
 
+TEST_F(Encoding, RealWaveletKeepsTheValuesOfThinEdgeTiles) {
+    const Picture flat{kGrey8, 41, 32, Bytes(size_t{41} * 32, 20)};
+    const WriterOptions cases[] = {{{"tilewidth", "40"}}, {{"tileheight", "31"}}};
+    for (WriterOptions options : cases) {
+        options.insert({{"mode", "real"}, {"rate", "1"}});
+        EXPECT_EQ(readPixels(open(write("jpc", flat, options))), flat.pixels);
+    }
+}
+
 TEST_F(Encoding, RefusalsWriteNothing) {
     const std::pair<const char*, WriterOptions> cases[] = {
         {"jp2", {{"rate", "0"}}},

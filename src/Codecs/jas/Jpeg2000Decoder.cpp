@@ -127,7 +127,10 @@ JasImagePtr decodeJpeg2000(jas_stream_t& stream) {
     JasImagePtr image = end ? decodeChannels(*decoder) : nullptr;
     if (!image || !source.seek(*end))
         return nullptr;
-    return decoder->colourSpace() == Jpeg2000::ColourSpace::Sycc ? convertToRgb(*image) : std::move(image);
+    // The decoder also guesses sYCC from subsampling. Samples are changed only on the file's own word.
+    const bool isSycc = decoder->colourSpace() == Jpeg2000::ColourSpace::Sycc &&
+                        decoder->container().colourSpace == Jpeg2000::ColourSpace::Sycc;
+    return isSycc ? convertToRgb(*image) : std::move(image);
 }
 
 } // namespace Qorvane::Jas

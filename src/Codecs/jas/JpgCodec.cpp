@@ -63,7 +63,7 @@ public:
         fill_input_buffer = fill;
         skip_input_data = skip;
         resync_to_restart = jpeg_resync_to_restart;
-        term_source = [](j_decompress_ptr codec) { skip(codec, 0); };
+        term_source = [](j_decompress_ptr codec) { reposition(codec, 0); };
     }
 
 private:
@@ -76,12 +76,23 @@ private:
         return TRUE;
     }
 
+    /// Keeps the buffer where it can: a file of many short segments would otherwise refill it for each.
+    static void skip(j_decompress_ptr codec, long signedCount) {
+        const auto count = static_cast<size_t>(std::max(signedCount, 0L));
+        if (count > codec->src->bytes_in_buffer) {
+            reposition(codec, count);
+        } else {
+            codec->src->next_input_byte += count;
+            codec->src->bytes_in_buffer -= count;
+        }
+    }
+
     /// Empties the buffer and moves the stream to `count` bytes behind what libjpeg has used.
-    static void skip(j_decompress_ptr codec, long count) {
+    static void reposition(j_decompress_ptr codec, size_t count) {
         auto& self = *static_cast<Source*>(codec->src);
         const uint64_t used = self.m_stream.position() - self.bytes_in_buffer;
         self.bytes_in_buffer = 0;
-        if (!self.m_stream.seek(used + static_cast<uint64_t>(std::max(count, 0L))))
+        if (!self.m_stream.seek(used + count))
             ErrorTrap::leave(codec);
     }
 

@@ -41,8 +41,9 @@ std::optional<Header> readHeader(jas_stream_t& stream) {
 /// The map holds all reds, then all greens, then all blues. The palette is empty without one.
 std::optional<Palette> readPalette(jas_stream_t& stream, const Header& header) {
     const uint32_t length = header[MapLength];
+    // The rows follow the map's bytes even when those mean nothing.
     if (header[MapType] == kNoMap || (header[MapType] == kRgbMap && length == 0))
-        return Palette();
+        return stream.seek(stream.position() + length) ? std::optional(Palette()) : std::nullopt;
     if (header[MapType] != kRgbMap || header[Depth] > 8 || length % 3 != 0 || length > kLongestMap)
         return std::nullopt;
     std::array<unsigned char, kLongestMap> map{};

@@ -60,6 +60,21 @@ TEST_F(Decoding, Jpeg2000) {
     }
 }
 
+TEST_F(Decoding, SubsampledCodeStreamIsNotTakenForSycc) {
+    QxImage& image = open(J2k::codeStream({.planes = {{}, {8, false, 2, 2}, {8, false, 2, 2}}}));
+    readPixels(image, QX_ERROR_IO);
+}
+
+/// Puts a comment of each length behind the start marker.
+Bytes withJpegComments(const Bytes& jpeg, const std::vector<uint16_t>& lengths) {
+    Bytes result{0xFF, 0xD8};
+    for (const uint16_t length : lengths) {
+        appendBytes(result, toBytes<uint16_t>({0xFFFE, static_cast<uint16_t>(length + 2)}, std::endian::big));
+        appendBytes(result, noise(length));
+    }
+    return join({result, tail(jpeg, jpeg.size() - 2)});
+}
+
 TEST_F(Decoding, AgreesWithOtherPrograms) {
     const J2k::Picture subsampled{.planes = {{}, {8, false, 2, 2}, {8, false, 2, 2}}, .width = 36, .height = 28};
     const char* const openJpeg = "opj_decompress -i in.jp2 -o out.ppm && mv out.ppm out.pnm";
@@ -70,6 +85,7 @@ TEST_F(Decoding, AgreesWithOtherPrograms) {
     } cases[] = {
         {"djpeg in.jpg > out.pnm", "in.jpg", jpegFile({})},
         {"djpeg in.jpg > out.pnm", "in.jpg", jpegFile({.components = 1, .isProgressive = true})},
+        {"djpeg in.jpg > out.pnm", "in.jpg", withJpegComments(jpegFile({}), {1, 65000, 2000})},
         {openJpeg, "in.jp2", J2k::container(subsampled, {J2k::colourBox(J2k::kSycc)})},
     };
     for (const auto& c : cases) {

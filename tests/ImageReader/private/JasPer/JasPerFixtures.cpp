@@ -64,6 +64,7 @@ std::vector<KnownImage> rasImages() {
         {"bgr.ras", rasFile({1, 2, 24}, {}, {3, 2, 1, 0, 6, 5, 4, 0}), 1, 3, kU8, {1, 2, 3, 4, 5, 6}},
         {"padded-bgr.ras", rasFile({2, 1, 32}, {}, {9, 3, 2, 1, 9, 6, 5, 4}), 2, 3, kU8, {1, 2, 3, 4, 5, 6}},
         {"palette.ras", rasFile({2, 1, 4}, {1, 4, 2, 5, 3, 6}, {0x10, 0}), 2, 3, kU8, {4, 5, 6, 1, 2, 3}},
+        {"unused-map.ras", rasFile({.width = 2, .mapType = 0}, {9, 9, 9}, {1, 2}), 2, 1, kU8, {1, 2}},
         {"grey-palette.ras", rasFile({2, 1, 1}, {255, 0, 255, 0, 255, 0}, {0x80, 0}), 2, 1, kU8, {0, 255}},
     };
 }
@@ -113,7 +114,7 @@ Bytes rasFile(const Ras& header, const Bytes& map, const Bytes& rows) {
                                       header.depth,
                                       static_cast<uint32_t>(rows.size()),
                                       header.type,
-                                      map.empty() ? 0U : 1U,
+                                      map.empty() ? 0U : header.mapType,
                                       static_cast<uint32_t>(map.size())};
     return join({toBytes(words, std::endian::big), map, rows});
 }
@@ -184,7 +185,8 @@ std::vector<QxTest::SampleFile> QxTest::jasperSamples() {
         {"rgb.jpg", Raster::jpegFile({})},
         {"progressive-grey.jpg", Raster::jpegFile({.components = 1, .isProgressive = true})},
         {"tiled-jp2.dat", J2k::container(colour, {J2k::colourBox(J2k::kSrgb)})},
-        {"subsampled-jpc.dat", J2k::codeStream(subsampled)},
+        {"subsampled-jp2.dat", J2k::container(subsampled, {J2k::colourBox(J2k::kSycc)})},
+        {"grey-jpc.dat", J2k::codeStream({.width = 13, .height = 7})},
     };
     for (const Raster::KnownImage& image : Raster::knownImages())
         samples.push_back({image.name, image.bytes});

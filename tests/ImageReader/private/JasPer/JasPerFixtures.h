@@ -26,6 +26,7 @@ struct Ras {
     uint32_t height = 1;
     uint32_t depth = 8;
     uint32_t type = 1;
+    uint32_t mapType = 1; ///< Written only with a map.
 };
 Bytes rasFile(const Ras& header, const Bytes& map, const Bytes& rows);
 

@@ -238,8 +238,11 @@ CodeStream::Index CodeStream::indexTiles() const {
 }
 
 const CodeStream::Index& CodeStream::index() const {
-    std::call_once(m_isIndexed, [this] { m_index = indexTiles(); });
-    return m_index;
+    // Not std::call_once: a failed allocation would unwind through the C library, which can then abort.
+    const std::lock_guard lock(m_indexMutex);
+    if (!m_index)
+        m_index = indexTiles();
+    return *m_index;
 }
 
 std::optional<uint64_t> CodeStream::findEnd() const {

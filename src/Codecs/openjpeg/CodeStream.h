@@ -84,8 +84,8 @@ private:
     uint64_t m_firstTilePart = 0;
 
     // Made when the first tile is asked for: opening a file reads its headers only.
-    mutable std::once_flag m_isIndexed;
-    mutable Index m_index;
+    mutable std::mutex m_indexMutex;
+    mutable std::optional<Index> m_index;
 };
 
 } // namespace Qorvane::Jpeg2000

@@ -109,6 +109,15 @@ void appendPacketHeaders(Bytes& stream, ByteSpan packetHeaders, size_t& segmentC
     }
 }
 
+/// Where a code stream ends without the zeros with which some writers fill up a word or a sector.
+uint64_t endWithoutPadding(const ByteSource& source, const Extent& codeStream) {
+    constexpr uint64_t kMaxPadding = 4096;
+    const uint64_t tailSize = std::min(codeStream.size, kMaxPadding);
+    const Bytes tail = source.load({codeStream.end() - tailSize, tailSize}).value_or(Bytes());
+    const auto lastByte = std::find_if(tail.rbegin(), tail.rend(), [](uint8_t byte) { return byte != 0; });
+    return codeStream.end() - static_cast<uint64_t>(lastByte - tail.rbegin());
+}
+
 /// The SOT segment for a part of the only tile of a code stream.
 Bytes startOfOnlyTile(uint64_t partSize, size_t partNumber, size_t partCount) {
     Bytes sot;
@@ -190,11 +199,11 @@ bool CodeStream::parseSize(ByteSpan content) {
 /// The tile part at `offset`, if it is all there and a marker that may follow it does.
 std::optional<Extent> CodeStream::findTilePart(uint64_t offset) const {
     const auto statedLength = readField<uint32_t>(m_source, offset + kSotLengthOffset);
-    if (!statedLength || m_extent.end() < kMarkerSize)
+    if (!statedLength)
         return std::nullopt;
     // The last part need not state its length.
     const bool isOpenEnded = *statedLength == 0;
-    const uint64_t end = isOpenEnded ? m_extent.end() - kMarkerSize : offset + *statedLength;
+    const uint64_t end = isOpenEnded ? endWithoutPadding(m_source, m_extent) - kMarkerSize : offset + *statedLength;
     const auto next = readField<uint16_t>(m_source, end);
     if (end < offset + kSotSize || (next != kEOC && (next != kSOT || isOpenEnded)))
         return std::nullopt;

@@ -122,6 +122,17 @@ TEST(Jpeg2000Decoder, AppliesPaletteAndChannelDefinitions) {
     EXPECT_EQ(decodeTiles(container(four, {colourBox(kSrgb), redTwice}), samplesOf(four)), "r");
 }
 
+TEST(Jpeg2000Decoder, ReadsBoxesWithALongLengthOrWithNone) {
+    const Bytes file = container({}, {});
+    const size_t contentSize = codeStream({}).size();
+    const size_t lastBox = file.size() - contentSize - 8;
+    EXPECT_EQ(decodeTiles(patched<uint32_t>(file, lastBox, {0}), samplesOf({})), "r");
+
+    Bytes longLength = patched<uint32_t>(file, lastBox, {1});
+    longLength.insert(longLength.end() - static_cast<std::ptrdiff_t>(contentSize), 8, 0);
+    EXPECT_EQ(decodeTiles(patched<uint64_t>(longLength, lastBox + 8, {contentSize + 16}), samplesOf({})), "r");
+}
+
 TEST(Jpeg2000Decoder, NeverDeliversWhatACutFileLacks) {
     const Picture picture{.width = 20, .height = 9, .tileSize = 12, .hasPartPerResolution = true};
     const Bytes stated = codeStream(picture);
@@ -134,6 +145,9 @@ TEST(Jpeg2000Decoder, NeverDeliversWhatACutFileLacks) {
 
     for (const Bytes& file : {stated, unstated}) {
         EXPECT_EQ(decodeTiles(file, samplesOf(picture)), "rr");
+        Bytes padded = file;
+        padded.resize(file.size() + 3);
+        EXPECT_EQ(decodeTiles(padded, samplesOf(picture)), "rr");
         for (size_t size = 0; size < file.size(); ++size) {
             const Bytes cut(file.data(), file.data() + size);
             EXPECT_THAT(decodeTiles(cut, samplesOf(picture)), testing::AnyOf("", "--", "r-")) << size;

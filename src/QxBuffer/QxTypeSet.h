@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QxEncoding.h"
+
 #include <Qorvane/QxBufferInfo.h>
 
 #include <cstddef>
@@ -11,6 +13,18 @@ using Byte = unsigned char;
 
 /// Three colours and alpha.
 constexpr unsigned kMaxComponents = 4;
+
+/// The bits of a type set that tell the kind of its samples. Unlike a descriptor that is built from a
+/// format, this does not call real floating-point samples signed.
+constexpr std::uint32_t getSampleKindBits(QxDataFormat::QxEncodingType encoding) {
+    const bool isSignedInteger = !isFloatEncoding(encoding) && !isUnsignedEncoding(encoding);
+    std::uint32_t bits = 0;
+    if (isFloatEncoding(encoding))
+        bits |= QX_BUFFER_FLOAT;
+    if (isSignedInteger || isComplexEncoding(encoding))
+        bits |= QX_BUFFER_SIGNED;
+    return bits;
+}
 
 /// What the type set of a buffer says about its pixels.
 class QxTypeSet {

@@ -1,5 +1,6 @@
 #include "ImageReader/private/gatan/GatanUtil.h"
 
+#include "QxBuffer/QxTypeSet.h"
 #include "QxEncoding.h"
 
 #include <algorithm>
@@ -99,16 +100,6 @@ uint32_t getLayoutBits(QxDataFormat::QxPixelType pixelType) {
     return isGreyOrRgb ? QxBufferInfo::fromPixelType({pixelType, QX_ENCODING_NONE}) : 0;
 }
 
-uint32_t getSampleBits(QxDataFormat::QxEncodingType encoding) {
-    const bool isSignedInteger = !isFloatEncoding(encoding) && !isUnsignedEncoding(encoding);
-    uint32_t bits = 0;
-    if (isFloatEncoding(encoding))
-        bits |= QX_BUFFER_FLOAT;
-    if (isSignedInteger || isComplexEncoding(encoding))
-        bits |= QX_BUFFER_SIGNED;
-    return bits;
-}
-
 } // namespace
 
 std::string GetEncodedTypeNameGatan(uint64_t encodedType) {
@@ -165,7 +156,7 @@ bool updateBufferFromGatanType(QxBufferInfo& info, QxDataFormat::QxEncodingType 
         return false;
     const uint32_t realBits = getPixelBits(stored, pixelType);
     const uint32_t usedBits = getPixelBits(held, pixelType);
-    info.m_bufferType = getSampleBits(held) | getLayoutBits(pixelType) | realBits << 8 | usedBits;
+    info.m_bufferType = getSampleKindBits(held) | getLayoutBits(pixelType) | realBits << 8 | usedBits;
     return true;
 }
 

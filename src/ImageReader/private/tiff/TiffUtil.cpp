@@ -1,6 +1,7 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 
 #include "ImageReader/private/tiff/TiffLayout.h"
+#include "QxBuffer/QxTypeSet.h"
 #include "QxEncoding.h"
 
 #include <algorithm>
@@ -74,16 +75,6 @@ PixelShape getPixelShape(QxDataFormat::QxPixelType pixelType) {
     default:
         return {0, 1};
     }
-}
-
-uint32_t getSampleKindBits(QxDataFormat::QxEncodingType encoding) {
-    const bool isSignedInteger = !isFloatEncoding(encoding) && !isUnsignedEncoding(encoding);
-    uint32_t bits = 0;
-    if (isFloatEncoding(encoding))
-        bits |= QX_BUFFER_FLOAT;
-    if (isSignedInteger || isComplexEncoding(encoding))
-        bits |= QX_BUFFER_SIGNED;
-    return bits;
 }
 
 int refuseBlock(TIFF* tiff, const char* reason) {

@@ -235,8 +235,7 @@ public:
 
     bool decode(uint32_t left, TiffSpan rows, uint16_t plane, unsigned char* block) override {
         const uint32_t tile = TIFFComputeTile(m_tiff, left, rows.begin, 0, plane);
-        // libtiff would read on into whatever follows an uncompressed tile that is too short.
-        if (m_layout.compression == COMPRESSION_NONE && TIFFGetStrileByteCount(m_tiff, tile) < getBlockBytes()) {
+        if (isPlainBlockShort(m_tiff, m_layout, tile, getBlockBytes())) {
             logMissingRow(rows.begin);
             return false;
         }
@@ -253,9 +252,6 @@ public:
     ~RgbaDecoder() override {
         if (m_rawTile)
             TIFFReadBufferSetup(m_tiff, nullptr, 1);
-        // For the logarithmic encodings libtiff rewrites the directory's sample type.
-        if (m_layout.photometric == PHOTOMETRIC_LOGLUV || m_layout.photometric == PHOTOMETRIC_LOGL)
-            TiffInput::of(m_tiff).forgetDirectory();
     }
 
     uint64_t getBlockBytes() const override {

@@ -47,6 +47,14 @@ void convertInksToRgb(unsigned char* pixels, size_t numPixels) {
     }
 }
 
+/// Whether one read misleads the next, unless the directory is loaded again. The logarithmic codecs
+/// keep the sample type that they first delivered, and the RGBA interface writes its own into the
+/// directory. The old JPEG codec does not find its way back to a strip that it has begun.
+bool spoilsDirectory(const TiffLayout& layout) {
+    return layout.compression == COMPRESSION_SGILOG || layout.compression == COMPRESSION_SGILOG24 ||
+           layout.compression == COMPRESSION_OJPEG;
+}
+
 /// One read of one box, for any number of channels.
 class AreaReader {
 public:
@@ -54,6 +62,11 @@ public:
         : m_input(TiffInput::of(tiff)), m_layout(layout), m_plan(plan), m_columns(columns), m_rows(rows),
           m_takesWholeRows(plan.isVerbatim(layout) && !layout.isTiled && columns.size() == layout.width),
           m_decoder(TiffBlockDecoder::create(tiff, layout, plan, rows, m_takesWholeRows)) {}
+
+    ~AreaReader() {
+        if (spoilsDirectory(m_layout))
+            m_input.forgetDirectory();
+    }
 
     /// Whether the file is large enough to be believed about the size of its blocks.
     bool hasPlausibleBlocks() const {

@@ -26,6 +26,10 @@ constexpr const char* kDamageWarnings[] = {
     "bad Huffman code", "instead of RST",       "Improper JPEG strip/tile size",
 };
 
+/// The error that libtiff reports before it reads less of a block than its byte count. Where a file
+/// gives no count, libtiff itself has guessed one that covers the rest of the file.
+constexpr const char* kHarmlessError = "Limiting to";
+
 /// The tags of a file have 16 bits; libtiff numbers its codec settings from there on.
 constexpr uint32_t kTagLimit = 0x10000 + 0x100;
 
@@ -115,8 +119,9 @@ const std::vector<const TIFFField*>& TiffInput::getFields() {
     return *m_fields;
 }
 
-int TiffInput::noteError(TIFF*, void* input, const char*, const char*, va_list) {
-    static_cast<TiffInput*>(input)->m_hasReportedDamage = true;
+int TiffInput::noteError(TIFF*, void* input, const char*, const char* format, va_list) {
+    if (!std::strstr(format, kHarmlessError))
+        static_cast<TiffInput*>(input)->m_hasReportedDamage = true;
     return kPassOn;
 }
 

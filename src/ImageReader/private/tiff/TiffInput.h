@@ -57,7 +57,7 @@ public:
 private:
     explicit TiffInput(FILE* file) : m_file(file) {}
 
-    static int noteError(TIFF*, void* input, const char*, const char*, va_list);
+    static int noteError(TIFF*, void* input, const char*, const char* format, va_list);
     static int noteWarning(TIFF*, void* input, const char*, const char* format, va_list arguments);
 
     FILE* m_file;

@@ -39,6 +39,14 @@ bool TiffLayout::isJpegYCbCr() const {
     return photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && !hasSeparatePlanes;
 }
 
+bool TiffLayout::isMisdecoded() const {
+    return compression == COMPRESSION_PIXARLOG && samplesPerPlane() < 3;
+}
+
+bool isPlainBlockShort(TIFF* tiff, const TiffLayout& layout, uint32_t block, uint64_t size) {
+    return layout.compression == COMPRESSION_NONE && TIFFGetStrileByteCount(tiff, block) < size;
+}
+
 void decodeJpegToRgb(TIFF* tiff, const TiffLayout& layout) {
     if (layout.isJpegYCbCr())
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);

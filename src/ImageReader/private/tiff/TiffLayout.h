@@ -30,6 +30,10 @@ struct TiffLayout {
     /// Whether libtiff can be told to decode YCbCr into RGB by itself.
     bool isJpegYCbCr() const;
 
+    /// Whether libtiff 4.5 decodes wrong values without a word, as it does for PixarLog pixels of
+    /// fewer than three samples.
+    bool isMisdecoded() const;
+
     uint32_t width;
     uint32_t height;
     uint16_t bitsPerSample;
@@ -43,6 +47,10 @@ struct TiffLayout {
     uint32_t blockWidth;
     uint32_t blockHeight;
 };
+
+/// Whether a strip or tile is uncompressed and has fewer than `size` bytes. Asked for that many,
+/// libtiff would read on into whatever follows it.
+bool isPlainBlockShort(TIFF* tiff, const TiffLayout& layout, uint32_t block, uint64_t size);
 
 /// If the directory `isJpegYCbCr`, has libtiff decode it into RGB for as long as it is current.
 void decodeJpegToRgb(TIFF* tiff, const TiffLayout& layout);

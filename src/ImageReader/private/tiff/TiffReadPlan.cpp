@@ -32,7 +32,7 @@ public:
 
     QxError run() {
         if (m_colorType == QX_PIXEL_UNDEFINED || !isRealEncoding(m_dataType) ||
-            !isRealEncoding(m_requested.getEncodingType()))
+            !isRealEncoding(m_requested.getEncodingType()) || m_layout.isMisdecoded())
             return QX_ERROR_UNSUPPORTED_LAYOUT;
         if (m_requested.getNumBitsPerSample() > QX_BUFFER_USED_BITS)
             return QX_ERROR_CONVERSION;
@@ -182,11 +182,11 @@ private:
         const auto encoding = m_requested.getEncodingType();
         const bool holdsStoredValues = encoding == m_dataType || isFloatEncoding(encoding) ||
                                        getScalarBytes(encoding) > getScalarBytes(m_dataType);
-        if (!holdsStoredValues || !isRgbaDecodable() || m_colorType == QX_PIXEL_MONO_ALPHA)
+        if (!holdsStoredValues || !isRgbaDecodable())
             return false;
         if (m_colorType == QX_PIXEL_BINARY || m_layout.photometric == PHOTOMETRIC_PALETTE)
             return true;
-        if (!isUnsignedEncoding(m_dataType))
+        if (m_colorType == QX_PIXEL_MONO_ALPHA || !isUnsignedEncoding(m_dataType))
             return false;
         if (m_colorType == QX_PIXEL_RGBA)
             return hasUnassociatedAlpha();

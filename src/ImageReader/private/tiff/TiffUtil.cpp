@@ -1,5 +1,6 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 
+#include "ImageReader/private/tiff/TiffBuffer.h"
 #include "ImageReader/private/tiff/TiffLayout.h"
 #include "QxBuffer/QxTypeSet.h"
 #include "QxEncoding.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 namespace Qorvane {
 namespace {
@@ -86,12 +88,40 @@ bool isMultipleOf(uint32_t value, uint32_t step) {
     return step != 0 && value % step == 0;
 }
 
+/// `TIFFRGBAImageGet` of libtiff 4.5 loses its place in an edge tile that is subsampled or has a sample
+/// beside its palette indices, and leaves out the last bytes of some subsampled strips.
+bool needsWholeBlock(const TIFFRGBAImage& image) {
+    const bool hasIndexAndMore = image.photometric == PHOTOMETRIC_PALETTE && image.samplesperpixel > 1;
+    return image.isContig && (image.photometric == PHOTOMETRIC_YCBCR || hasIndexAndMore);
+}
+
+/// Takes its place for those: works out the colours of all the block's columns, then keeps `width`.
+int readWholeBlock(TIFFRGBAImage& image, uint32_t* raster, uint32_t width, uint32_t height) {
+    TIFF* tiff = image.tif;
+    const TiffLayout layout(tiff);
+    const tmsize_t size = layout.isTiled ? TIFFTileSize(tiff) : TIFFVStripSize(tiff, height);
+    const uint32_t block = layout.isTiled ? TIFFComputeTile(tiff, image.col_offset, image.row_offset, 0, 0)
+                                          : TIFFComputeStrip(tiff, image.row_offset, 0);
+    if (size == 0 || isPlainBlockShort(tiff, layout, block, size))
+        return refuseBlock(tiff, "The strip or tile is too short for its pixels.");
+
+    const TiffBuffer samples = allocateZeroed(size);
+    const auto decode = layout.isTiled ? TIFFReadEncodedTile : TIFFReadEncodedStrip;
+    if (decode(tiff, block, samples.get(), size) != size)
+        return 0;
+    image.put.contig(&image, raster, 0, 0, layout.blockWidth, height, 0, 0, samples.get());
+    for (size_t y = 1; y < height && width != layout.blockWidth; ++y)
+        std::memmove(raster + y * width, raster + y * layout.blockWidth, width * sizeof *raster);
+    return 1;
+}
+
 int readRgbaBlock(TIFF* tiff, uint32_t col, uint32_t row, uint32_t blockWidth, uint32_t blockHeight, uint32_t* raster) {
     constexpr int kStopOnError = 1; // Otherwise an unreadable block is a success of arbitrary colours.
     char message[1024] = {};
     TIFFRGBAImage image;
     if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, kStopOnError, message))
         return refuseBlock(tiff, message);
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> owner(&image, TIFFRGBAImageEnd);
 
     // Any other request would make libtiff turn this block, and not the image.
     image.req_orientation = image.orientation;
@@ -99,14 +129,8 @@ int readRgbaBlock(TIFF* tiff, uint32_t col, uint32_t row, uint32_t blockWidth, u
     image.row_offset = static_cast<int>(row);
     const uint32_t width = std::min(blockWidth, image.width - col);
     const uint32_t height = std::min(blockHeight, image.height - row);
-
-    // libtiff 4.5 loses its place when it skips the columns of a tile subsampled 4 by 4.
-    const uint32_t decodedWidth = image.photometric == PHOTOMETRIC_YCBCR ? blockWidth : width;
-    const int result = TIFFRGBAImageGet(&image, raster, decodedWidth, height);
-    TIFFRGBAImageEnd(&image);
-    for (size_t y = 1; y < height && decodedWidth != width; ++y)
-        std::memmove(raster + y * width, raster + y * decodedWidth, width * sizeof *raster);
-    return result;
+    return needsWholeBlock(image) ? readWholeBlock(image, raster, width, height)
+                                  : TIFFRGBAImageGet(&image, raster, width, height);
 }
 
 } // namespace

@@ -17,6 +17,14 @@ Bytes byTiff2rgba(const Bytes& file) {
     return readPixels(OpenTiff(readFile(directory.path("out.tif"))).image());
 }
 
+/// The RGB pixels of a page whose colour map is `tiffColorMap`.
+Bytes paletteColours(const TiffPageSpec& page) {
+    return paint<uint8_t>(page, 3, [&](auto x, auto y, auto component) {
+        const uint64_t index = page.sampleAt(x, y, 0);
+        return std::array{index, 255 - index, 7 * index}[component];
+    });
+}
+
 /// The page in strips and in tiles, with interleaved samples and with separate planes.
 std::vector<Bytes> inEveryLayout(TiffPageSpec page) {
     std::vector<Bytes> files;
@@ -74,6 +82,43 @@ TEST(TiffColours, SubsampledTilesAcrossTheRightEdge) {
     }
 }
 
+TEST(TiffColours, SubsampledBlocksOfAwkwardWidths) {
+    // With all bytes alike, all pixels are alike. The strips have an odd number of 4 by 4 groups in
+    // a row, and the tile is wider than the image.
+    for (const uint32_t tileSide : {0, 48}) {
+        TiffPageSpec page = {.width = 36, .samples = 3, .photometric = PHOTOMETRIC_YCBCR, .tileSide = tileSide};
+        page.pattern = [](auto, auto, auto) { return 128; };
+        page.fields[TIFFTAG_YCBCRSUBSAMPLING] = {TIFF_SHORT, {4, 4}};
+        page.fields[TIFFTAG_IMAGEWIDTH] = {TIFF_LONG, {35}};
+        if (tileSide != 0)
+            page.width = page.height = tileSide;
+        EXPECT_THAT(OpenTiff(page).readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8), testing::Each(128)) << tileSide;
+    }
+}
+
+TEST(TiffColours, PaletteWithAnExtraSample) {
+    for (const uint32_t tileSide : {0, 16, 48}) {
+        TiffPageSpec page = {.samples = 2, .photometric = PHOTOMETRIC_PALETTE, .tileSide = tileSide};
+        page.fields[TIFFTAG_COLORMAP] = tiffColorMap(8);
+        EXPECT_EQ(readColours(tiffFile({page}), QX_PIXEL_RGB, QX_ENCODING_UINT8), paletteColours(page)) << tileSide;
+    }
+}
+
+TEST(TiffColours, OldStyleJpegReadsAlikeEachTime) {
+    const ScratchDirectory directory;
+    const Bytes rgb = tiffFile({{.samples = 3, .photometric = PHOTOMETRIC_RGB, .pattern = gradient}});
+    runCommand("tifftopnm -quiet " + directory.write("in.tif", rgb) + " | cjpeg >" + directory.path("strip.jpg"));
+    const Bytes strip = readFile(directory.path("strip.jpg"));
+
+    TiffPageSpec page = {.samples = 3, .photometric = PHOTOMETRIC_YCBCR, .rowsPerStrip = 21};
+    page.pattern = [&](size_t x, size_t y, size_t sample) {
+        return strip[std::min((y * page.width + x) * 3 + sample, strip.size() - 1)];
+    };
+    page.fields[TIFFTAG_COMPRESSION] = {TIFF_SHORT, {COMPRESSION_OJPEG}};
+    const Bytes file = tiffFile({page});
+    EXPECT_EQ(readColours(file, QX_PIXEL_RGBA, QX_ENCODING_UINT8), byTiff2rgba(file));
+}
+
 TEST(TiffColours, JpegCompressedYCbCr) {
     const TiffPageSpec page = {.samples = 3, .photometric = PHOTOMETRIC_RGB, .pattern = gradient};
     const Bytes original = samplesOf<uint8_t>(page, {0, 1, 2});
@@ -91,7 +136,7 @@ TEST(TiffColours, JpegCompressedYCbCr) {
     }
 }
 
-TEST(TiffColours, LogLuvStaysReadableAfterColours) {
+TEST(TiffColours, LogLuvIsReadRawAndAsColoursInTurn) {
     const TiffPageSpec page = {
         .bits = 16,
         .samples = 3,
@@ -102,7 +147,8 @@ TEST(TiffColours, LogLuvStaysReadableAfterColours) {
     EXPECT_EQ(readColours(file, QX_PIXEL_RGBA, QX_ENCODING_UINT8), byTiff2rgba(file));
 
     OpenTiff tiff(file);
-    tiff.readAs(QX_PIXEL_RGB, QX_ENCODING_UINT8);
+    readPixels(tiff.image());
+    EXPECT_EQ(tiff.readAs(QX_PIXEL_RGBA, QX_ENCODING_UINT8), byTiff2rgba(file));
     EXPECT_EQ(tagValue(tiff.image().getInfoTagRoot(), {"BitsPerSample"}), "16");
 }
 
@@ -154,11 +200,7 @@ TEST(TiffColours, OrientationIsNotApplied) {
                 .photometric = PHOTOMETRIC_PALETTE,
                 .tileSide = tileSide,
                 .fields = {{TIFFTAG_ORIENTATION, {TIFF_SHORT, {orientation}}}, {TIFFTAG_COLORMAP, tiffColorMap(8)}}};
-            const auto colour = [&](auto x, auto y, auto component) {
-                const uint64_t index = page.sampleAt(x, y, 0);
-                return std::array{index, 255 - index, 7 * index}[component];
-            };
-            EXPECT_EQ(readColours(tiffFile({page}), QX_PIXEL_RGB, QX_ENCODING_UINT8), paint<uint8_t>(page, 3, colour))
+            EXPECT_EQ(readColours(tiffFile({page}), QX_PIXEL_RGB, QX_ENCODING_UINT8), paletteColours(page))
                 << orientation;
         }
     }

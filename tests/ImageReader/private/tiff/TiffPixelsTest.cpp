@@ -106,6 +106,16 @@ TEST(TiffPixels, LastDeflateStripPaddedToFullHeight) {
     EXPECT_EQ(readWholeAndRegions(OpenTiff(readFile(path)).image()), storedPixels({}));
 }
 
+TEST(TiffPixels, CompressedStripWithoutByteCountInALargeFile) {
+    // PackBits: each row is one run of 8 literal bytes.
+    const auto runs = [](uint32_t x, uint32_t y, uint32_t) { return x == 0 ? 7 : scrambled(x - 1, y, 0); };
+    const TiffFields fields = {{TIFFTAG_IMAGEWIDTH, {TIFF_LONG, {8}}},
+                               {TIFFTAG_COMPRESSION, {TIFF_SHORT, {COMPRESSION_PACKBITS}}},
+                               {TIFFTAG_STRIPBYTECOUNTS, {}}};
+    OpenTiff tiff(tiffFile({{.width = 9, .height = 8, .pattern = runs, .fields = fields}, {.width = 60000}}));
+    EXPECT_EQ(readPixels(tiff.image()), storedPixels({.width = 8, .height = 8}));
+}
+
 TEST(TiffPixels, LargeCompressedStrips) {
     // Above 1 MiB a strip is decoded in place, and above 64 MiB a few rows at a time.
     const auto stripes = [](uint32_t x, uint32_t y, uint32_t) { return x / 100 + 1000 * y; };
@@ -179,6 +189,7 @@ TEST(TiffPixels, RefusesWhatItCannotDeliver) {
         {"signed bit fields", {.bits = 12, .sampleFormat = SAMPLEFORMAT_INT}, kLayout},
         {"packed alpha", {.bits = 4, .samples = 2}, kLayout},
         {"five samples", {.samples = 5}, kLayout},
+        {"grey PixarLog", {.fields = {{TIFFTAG_COMPRESSION, {TIFF_SHORT, {COMPRESSION_PIXARLOG}}}}}, kLayout},
         {"raw subsampled", {.samples = 3, .photometric = PHOTOMETRIC_YCBCR}, kLayout},
         {"256 bits", {.bits = 64, .samples = 4, .photometric = PHOTOMETRIC_RGB}, QX_ERROR_CONVERSION},
         {"into complex", {}, kLayout, {{QX_PIXEL_MONO, QX_ENCODING_COMPLEX_FLOAT32}}},

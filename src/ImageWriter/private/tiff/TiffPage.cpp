@@ -1,6 +1,7 @@
 #include "ImageWriter/private/tiff/TiffPage.h"
 
 #include "ImageReader/private/tiff/TiffLayout.h"
+#include "ImageReader/private/tiff/TiffLog.h"
 #include "QxEncoding.h"
 
 #include <algorithm>
@@ -99,6 +100,13 @@ void setFields(TIFF* tiff, const TiffPage& page) {
     setChromaSampling(tiff, layout, page.format);
 }
 
+/// Most encoders refuse pixels that do not suit them. These would write a page that nobody can read
+/// back: JBIG takes any samples for single bits, which ours never are, and WebP takes a plane for pixels.
+bool suitsCompression(const TiffLayout& layout) {
+    const bool isWebpPlanes = layout.compression == COMPRESSION_WEBP && layout.hasSeparatePlanes;
+    return layout.compression != COMPRESSION_JBIG && !isWebpPlanes && !layout.isMisdecoded();
+}
+
 /// One sample of each pixel, the first of them at `samples`.
 void gatherPlane(const unsigned char* samples, const TiffLayout& layout, std::vector<unsigned char>& plane) {
     const size_t sampleBytes = layout.bitsPerSample / 8;
@@ -143,6 +151,10 @@ bool writeStrips(TIFF* tiff, const unsigned char* pixels) {
 
 bool writeTiffPage(TIFF* tiff, const TiffPage& page) {
     setFields(tiff, page);
+    if (!suitsCompression(TiffLayout(tiff))) {
+        LOG4CPLUS_ERROR(getTiffLogger(), "The compression does not suit the pixels of the page");
+        return false;
+    }
     return writeStrips(tiff, page.pixels) && TIFFWriteDirectory(tiff) == 1 && TIFFFlush(tiff) == 1;
 }
 

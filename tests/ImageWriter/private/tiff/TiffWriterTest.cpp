@@ -262,6 +262,17 @@ TEST_F(TiffWriter, GoesOnAfterAPageThatLibtiffRefuses) {
     EXPECT_EQ(decodeStrips(2), m_grey.pixels);
 }
 
+TEST_F(TiffWriter, RefusesCompressionsThatWouldSpoilThePixels) {
+    NoiseImage colours({QX_PIXEL_RGBA, QX_ENCODING_UINT8});
+    for (const long compression : {COMPRESSION_JBIG, COMPRESSION_WEBP, COMPRESSION_PIXARLOG}) {
+        QxImage& image = compression == COMPRESSION_JBIG ? m_grey.image : colours.image;
+        m_writer.setOption("Compression", compression);
+        m_writer.setOption("PlanarConfig", long{PLANARCONFIG_SEPARATE});
+        EXPECT_EQ(m_writer.copyImage(&image, 0), QX_ERROR_IO) << compression;
+    }
+    EXPECT_EQ(m_grey.pixels, NoiseImage().pixels);
+}
+
 TEST_F(TiffWriter, FullDiskKeepsTheEarlierPages) {
     EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_NONE);
     const size_t onePage = readFile(m_path).size();

@@ -93,7 +93,7 @@ TEST(LifeCycle, ATakenNameFailsTheStartButNotTheOtherModules) {
     EXPECT_TRUE(finish() && init());
 }
 
-// Run under ThreadSanitizer, this also shows races on the locale and the formatting buffer.
+// Wide paths make the threads convert texts too. Under ThreadSanitizer this also shows races.
 TEST(LifeCycle, ReadersOnDifferentThreadsGetWhatOneThreadGets) {
     const ScratchDirectory scratch;
     std::map<std::string, std::vector<QxString>> pathsOfThread;

@@ -6,6 +6,7 @@
 #include "integration/AllSamples.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <latch>
 #include <map>
 #include <thread>
@@ -95,6 +96,9 @@ TEST(LifeCycle, ATakenNameFailsTheStartButNotTheOtherModules) {
 
 // Wide paths make the threads convert texts too. Under ThreadSanitizer this also shows races.
 TEST(LifeCycle, ReadersOnDifferentThreadsGetWhatOneThreadGets) {
+    setenv("LC_ALL", "C.UTF-8", 1); // The JasPer module spells wide paths in the locale's encoding.
+    ASSERT_TRUE(finish() && init());
+
     const ScratchDirectory scratch;
     std::map<std::string, std::vector<QxString>> pathsOfThread;
     for (const ReaderSample& sample : allSamples()) {

@@ -9,7 +9,9 @@ using namespace Qorvane;
 namespace {
 
 const std::string kTime = R"(\[[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\] )";
-const std::string kNotices = "(" + kTime + "INFO  : [^\n]*\n)*";
+// The start and stop notices, which are written whatever the level; any other INFO record is below it.
+const std::string kNotices =
+    "(" + kTime + "INFO  : (Initialize the libtiff library|Initialize the ERDAS library|Finalize the ERDAS library)\\.\n)*";
 
 TEST(Logging, WritesEachRecordOnceToFileAndStandardErrorAfterRestarts) {
     const std::string expected = "^" + kNotices + kTime + "WARN  : careful\n$";

@@ -111,8 +111,9 @@ private:
     }
 
     QxError readInPlace(TiffSpan rows) {
+        // The block is decoded into the host's buffer as it goes, so a failure can leave part of it there.
         if (!decode(0, rows, 0, m_output + (rows.begin - m_rows.begin) * m_layout.rowBytes()))
-            return getReadFailure();
+            return QX_ERROR_PARTIAL_READ;
         m_hasDelivered = true;
         return QX_ERROR_NONE;
     }

@@ -100,6 +100,25 @@ TEST(TiffDamage, CorruptStripFailsOnlyTheRegionsThatTouchIt) {
     }
 }
 
+TEST(TiffDamage, NothingDeliveredMeansNothingWritten) {
+    // Strips of a few rows are decoded aside; strips of over a mebibyte straight into the host's buffer.
+    const TiffPageSpec pages[] = {{}, {.width = 2048, .height = 1200, .rowsPerStrip = 600}};
+    for (const TiffPageSpec& page : pages) {
+        SCOPED_TRACE(page.width);
+        Bytes file = compressedTiffFile(page, COMPRESSION_LZW);
+        const auto [offset, size] = locateBlock(file, 0);
+        std::fill_n(&file[offset + size / 2], size - size / 2, 0xFF);
+
+        OpenTiff tiff(file);
+        Bytes pixels(tiff.image().getReadBufferSize(), kUnwritten);
+        const QxError error = tiff.image().readData(pixels.data());
+        if (error == QX_ERROR_IO)
+            EXPECT_EQ(pixels, Bytes(pixels.size(), kUnwritten));
+        else
+            EXPECT_EQ(error, QX_ERROR_PARTIAL_READ);
+    }
+}
+
 TEST(TiffDamage, FileCutWhileItIsOpen) {
     const TiffPageSpec page = {.width = 200, .height = 200, .tileSide = 64};
     OpenTiff tiff(page);

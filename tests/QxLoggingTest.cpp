@@ -11,7 +11,8 @@ namespace {
 const std::string kTime = R"(\[[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\] )";
 // The start and stop notices, which are written whatever the level; any other INFO record is below it.
 const std::string kNotices =
-    "(" + kTime + "INFO  : (Initialize the libtiff library|Initialize the ERDAS library|Finalize the ERDAS library)\\.\n)*";
+    "(" + kTime +
+    "INFO  : (Initialize the libtiff library|Initialize the ERDAS library|Finalize the ERDAS library)\\.\n)*";
 
 TEST(Logging, WritesEachRecordOnceToFileAndStandardErrorAfterRestarts) {
     const std::string expected = "^" + kNotices + kTime + "WARN  : careful\n$";

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kPieceBytes = size_t{512} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
-constexpr size_t kLargestGapBytes = size_t{32} * 1024;
+constexpr size_t kLargestGapBytes = size_t{8} * 1024;
 
 /// The low 16 bits of the number's integer part; 0 for NaN and beyond 32 signed bits.
 uint16_t wrapToUInt16(float sample) {
@@ -102,27 +102,68 @@ template <class Stored, class Read>
     return true;
 }
 
-/// Reads the first `rows` rows of a region without gaps straight to their places, byte for byte.
-[[nodiscard]] bool copyRows(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
-    const size_t rowBytes = region.rowStride;
-    if (!region.isUpsideDown)
-        return readAt(region.file, region.position, buffer, rows * rowBytes) == rows * rowBytes;
+/// Goes over samples that are already at their places, such as the floats that only lose a negative zero.
+using QrMrcFinish = void (*)(unsigned char* samples, size_t count);
 
-    std::array<iovec, 256> places{};
-    for (size_t y = 0; y < rows;) {
-        const size_t count = std::min(places.size(), rows - y);
-        for (size_t i = 0; i < count; ++i)
-            places[i] = {buffer + (region.height - 1 - y - i) * rowBytes, rowBytes};
-        const uint64_t position = region.position + y * rowBytes;
-        const ssize_t bytes =
-            preadv(fileno(region.file), places.data(), static_cast<int>(count), static_cast<off_t>(position));
+void makeZerosPositive(unsigned char* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char* const place = samples + i * sizeof(float);
+        storeUnaligned(place, convertSample<float>(loadUnaligned<float>(place)));
+    }
+}
+
+/// Reads `count` rows that follow each other in the file to their places.
+[[nodiscard]] bool readRows(FILE* file, uint64_t position, const iovec* places, size_t count) {
+    const size_t rowBytes = places[0].iov_len;
+    for (size_t done = 0; done < count;) {
+        const ssize_t bytes = preadv(fileno(file), places + done, static_cast<int>(count - done),
+                                     static_cast<off_t>(position + done * rowBytes));
         // The call may stop short for harmless reasons. Without a whole row, insist on that one.
         if (bytes >= static_cast<ssize_t>(rowBytes))
-            y += static_cast<size_t>(bytes) / rowBytes;
-        else if (readAt(region.file, position, places[0].iov_base, rowBytes) == rowBytes)
-            ++y;
+            done += static_cast<size_t>(bytes) / rowBytes;
+        else if (readAt(file, position + done * rowBytes, places[done].iov_base, rowBytes) == rowBytes)
+            ++done;
         else
             return false;
+    }
+    return true;
+}
+
+/// Reads the first `rows` rows of a region without gaps straight to their places, byte for byte, and
+/// lets `finish`, when given, go over each piece while it is still in the cache.
+[[nodiscard]] bool readRowsInPlace(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer,
+                                   QrMrcFinish finish, size_t sampleBytes) {
+    const size_t rowBytes = region.rowStride;
+    const size_t samplesPerRow = rowBytes / sampleBytes;
+    if (rows == 0)
+        return true;
+    if (!region.isUpsideDown) {
+        // Without a pass to make, one call is the fastest; with one, pieces that stay in the cache.
+        const size_t pieceRows = finish ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, rows) : rows;
+        for (size_t y = 0; y < rows; y += pieceRows) {
+            const size_t count = std::min(pieceRows, rows - y);
+            unsigned char* const piece = buffer + y * rowBytes;
+            if (readAt(region.file, region.position + y * rowBytes, piece, count * rowBytes) != count * rowBytes)
+                return false;
+            if (finish)
+                finish(piece, count * samplesPerRow);
+        }
+        return true;
+    }
+
+    // The file's last rows come first, so that the buffer fills from its start: memory is much slower
+    // to write backwards.
+    std::array<iovec, 256> places{};
+    const size_t batchRows = finish ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, places.size()) : places.size();
+    for (size_t end = rows; end > 0;) {
+        const size_t first = end - std::min(batchRows, end);
+        for (size_t row = first; row < end; ++row)
+            places[row - first] = {buffer + (region.height - 1 - row) * rowBytes, rowBytes};
+        if (!readRows(region.file, region.position + first * rowBytes, places.data(), end - first))
+            return false;
+        for (size_t i = 0; finish && i < end - first; ++i)
+            finish(static_cast<unsigned char*>(places[i].iov_base), samplesPerRow);
+        end = first;
     }
     return true;
 }
@@ -137,13 +178,16 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 
 template <class Stored, class Read>
 QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
-    constexpr bool kKeepsValues = std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>;
+    // Samples that keep their bytes, or nearly, are read straight to their places.
+    constexpr bool kKeepsBytes = std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>;
+    constexpr bool kKeepsPlaces = kKeepsBytes || (std::is_same_v<Stored, float> && std::is_same_v<Read, float>);
     const size_t rowBytes = region.width * sizeof(Stored);
-    const bool isPlainCopy = kKeepsValues && region.byteOrder == std::endian::native && rowBytes == region.rowStride;
+    const bool isInPlace = kKeepsPlaces && region.byteOrder == std::endian::native && rowBytes == region.rowStride;
 
     const size_t rows = countWholeRows(region, rowBytes);
-    const bool delivered =
-        isPlainCopy ? copyRows(region, rows, buffer) : convertBuffer<Stored, Read>(region, rows, buffer);
+    const QrMrcFinish finish = kKeepsBytes ? nullptr : fastest<makeZerosPositive>();
+    const bool delivered = isInPlace ? readRowsInPlace(region, rows, buffer, finish, sizeof(Stored))
+                                     : convertBuffer<Stored, Read>(region, rows, buffer);
     return delivered && rows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 

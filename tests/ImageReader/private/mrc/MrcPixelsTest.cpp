@@ -1,5 +1,6 @@
 #include "ImageReader/private/mrc/MrcTest.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -129,6 +130,35 @@ TEST_F(MrcPixels, JoinsThePiecesOfLargeRegions) {
         expectRegion(wide, {0, 0, 300'001, 3});
         expectRegion(wide, {7, 1, 299'001, 2});
         expectRegion(wide, {100'000, 0, 9, 3});
+    }
+}
+
+TEST_F(MrcPixels, ReadsFloatsInPiecesAndWholeRowsOfACutFile) {
+    // Rows of 4 KB, so that a section takes several pieces; every seventh sample is a negative zero.
+    constexpr int32_t kWidth = 1001;
+    constexpr int32_t kHeight = 300;
+    std::vector<float> samples(size_t{kWidth} * kHeight);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 7 == 0 ? -0.0F : static_cast<float>(i) - 1e5F;
+    std::vector<float> positive = samples;
+    std::replace(positive.begin(), positive.end(), -0.0F, 0.0F); // Also takes the positive zeros in.
+    const Bytes expected = toBytes(positive);
+
+    for (const MrcFlavour flavour : {k2000, k2014}) {
+        SCOPED_TRACE(int(flavour));
+        const MrcStack stack{.nx = kWidth, .ny = kHeight, .mode = 2, .flavour = flavour};
+        Bytes file = mrcFile(stack, toBytes(samples, kLittle));
+        ASSERT_EQ(open(file), QX_ERROR_NONE);
+        EXPECT_EQ(readAs(section(), kFloat), flavour == k2000 ? upsideDown(expected, kHeight) : expected);
+
+        // A file cut inside row 250 delivers rows 0 to 249 in their places.
+        constexpr size_t kRowBytes = 4 * kWidth;
+        file.resize(file.size() - 50 * kRowBytes + 8);
+        ASSERT_EQ(open(file), QX_ERROR_NONE);
+        Bytes delivered(expected.begin(), expected.begin() + 250 * kRowBytes);
+        delivered.resize(expected.size(), kUnwritten);
+        EXPECT_EQ(readAs(section(), kFloat, QX_ERROR_IO),
+                  flavour == k2000 ? upsideDown(delivered, kHeight) : delivered);
     }
 }
 

@@ -149,8 +149,8 @@ QxDataFormat::QxEncodingType getDataTypeForCurDir(TIFF* tiff) {
         return narrowestFor(bits, {QX_ENCODING_FLOAT32, QX_ENCODING_FLOAT64});
     case SAMPLEFORMAT_COMPLEXINT:
         return bits <= 64 ? QX_ENCODING_COMPLEX_INT32 : QX_ENCODING_NONE;
-    case SAMPLEFORMAT_COMPLEXIEEEFP:
-        return narrowestFor(bits, {QX_ENCODING_COMPLEX_FLOAT32, QX_ENCODING_COMPLEX_FLOAT64});
+    case SAMPLEFORMAT_COMPLEXIEEEFP: // The bits count both parts: 64 are two 32-bit floats.
+        return narrowestFor((bits + 1) / 2, {QX_ENCODING_COMPLEX_FLOAT32, QX_ENCODING_COMPLEX_FLOAT64});
     default:
         return QX_ENCODING_NONE;
     }

@@ -211,6 +211,11 @@ TEST(TiffPixels, RefusesWhatItCannotDeliver) {
         }
         EXPECT_THAT(readPixels(tiff.image(), c.error), testing::Each(kUnwritten));
     }
+
+    // The bits of a complex sample count both its parts, as the writer labels them.
+    OpenTiff complex(cases[1].page);
+    EXPECT_EQ(complex.image().getDataFormat().getEncodingType(), QX_ENCODING_COMPLEX_FLOAT32);
+    EXPECT_EQ(complex.image().getReadBufferSize(), 8 * cases[1].page.width * cases[1].page.height);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ QxString expandOnce(std::string_view text) {
     for (size_t dollar = text.find('$'); dollar != std::string_view::npos; dollar = text.find('$')) {
         const std::string_view name = referenceAt(text, dollar);
         expanded += toQxString(text.substr(0, dollar));
-        expanded += QxPreferences::getValue(toQxString(name));
+        if (!name.empty()) // A "$" that names nothing is dropped.
+            expanded += QxPreferences::getValue(toQxString(name));
         text.remove_prefix(dollar + 1 + name.size());
     }
     return expanded += toQxString(text);

@@ -151,19 +151,16 @@ void makeZerosPositive(unsigned char* samples, size_t count) {
         return true;
     }
 
-    // The file's last rows come first, so that the buffer fills from its start: memory is much slower
-    // to write backwards.
     std::array<iovec, 256> places{};
     const size_t batchRows = finish ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, places.size()) : places.size();
-    for (size_t end = rows; end > 0;) {
-        const size_t first = end - std::min(batchRows, end);
-        for (size_t row = first; row < end; ++row)
-            places[row - first] = {buffer + (region.height - 1 - row) * rowBytes, rowBytes};
-        if (!readRows(region.file, region.position + first * rowBytes, places.data(), end - first))
+    for (size_t first = 0; first < rows; first += batchRows) {
+        const size_t count = std::min(batchRows, rows - first);
+        for (size_t i = 0; i < count; ++i)
+            places[i] = {buffer + (region.height - 1 - first - i) * rowBytes, rowBytes};
+        if (!readRows(region.file, region.position + first * rowBytes, places.data(), count))
             return false;
-        for (size_t i = 0; finish && i < end - first; ++i)
+        for (size_t i = 0; finish && i < count; ++i)
             finish(static_cast<unsigned char*>(places[i].iov_base), samplesPerRow);
-        end = first;
     }
     return true;
 }

@@ -147,16 +147,15 @@ TEST_F(MrcPixels, ReadsFloatsInPiecesAndWholeRowsOfACutFile) {
     for (const MrcFlavour flavour : {k2000, k2014}) {
         SCOPED_TRACE(int(flavour));
         const MrcStack stack{.nx = kWidth, .ny = kHeight, .mode = 2, .flavour = flavour};
-        Bytes file = mrcFile(stack, toBytes(samples, kLittle));
+        const Bytes file = mrcFile(stack, toBytes(samples, kLittle));
         ASSERT_EQ(open(file), QX_ERROR_NONE);
         EXPECT_EQ(readAs(section(), kFloat), flavour == k2000 ? upsideDown(expected, kHeight) : expected);
 
         // A file cut inside row 250 delivers rows 0 to 249 in their places.
         constexpr size_t kRowBytes = 4 * kWidth;
-        file.resize(file.size() - 50 * kRowBytes + 8);
-        ASSERT_EQ(open(file), QX_ERROR_NONE);
-        Bytes delivered(expected.begin(), expected.begin() + 250 * kRowBytes);
-        delivered.resize(expected.size(), kUnwritten);
+        ASSERT_EQ(open(Bytes(file.begin(), file.end() - 50 * kRowBytes + 8)), QX_ERROR_NONE);
+        Bytes delivered(expected.size(), kUnwritten);
+        std::copy_n(expected.begin(), 250 * kRowBytes, delivered.begin());
         EXPECT_EQ(readAs(section(), kFloat, QX_ERROR_IO),
                   flavour == k2000 ? upsideDown(delivered, kHeight) : delivered);
     }

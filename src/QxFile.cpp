@@ -2,9 +2,12 @@
 
 #include "QxCheckedMath.h"
 #include "QxFileHelper.h"
+#include "QxStreamingCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,19 +24,70 @@ std::optional<uint64_t> getStreamSize(FILE* file) {
     return static_cast<uint64_t>(status.st_size);
 }
 
-size_t readAt(FILE* file, uint64_t offset, void* buffer, size_t size) {
-    if (!fitsWithin(offset, size, std::numeric_limits<off_t>::max()))
-        return 0;
-    auto* const bytes = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Reads what it can of `size` bytes at `offset`, as one read would, but goes on after a signal or a
+// short read that is not the end of the file.
+size_t readAll(int descriptor, uint64_t offset, unsigned char* bytes, size_t size) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t count = pread(fileno(file), bytes + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t count = pread(descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (count > 0)
             done += static_cast<size_t>(count);
         else if (count == 0 || errno != EINTR)
             break;
     }
     return done;
+}
+
+constexpr uintptr_t kPageBytes = 4096;
+
+// The kernel's copy from the page cache runs three to four times slower on this kind of machine when
+// the destination lies 1 to 31 bytes past the file offset, modulo a page. That is the common case:
+// allocators put large blocks 16 bytes into a page, and many files put their samples at offset 8.
+bool isSlowPlacement(const void* destination, uint64_t offset) {
+    const uintptr_t distance = (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(offset)) % kPageBytes;
+    return distance != 0 && distance < 32;
+}
+
+// Below this a read is too short for its placement to matter.
+constexpr size_t kStagedReadMinimum = size_t{64} << 10;
+
+// Pieces small enough to stay in the second-level cache between the read and the copy.
+constexpr size_t kStagingBytes = size_t{256} << 10;
+
+// A slowly placed read goes through a staging buffer half a page from the file offset, where both
+// the kernel's copy and the copy out are fast; the copy out streams past the cache, so the host's
+// buffer is not read before it is written.
+size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t size) {
+    thread_local const std::unique_ptr<unsigned char[]> block(
+        new (std::nothrow) unsigned char[kStagingBytes + kPageBytes]);
+    if (!block)
+        return readAll(descriptor, offset, bytes, size);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block.get());
+    const uintptr_t shift = (static_cast<uintptr_t>(offset) + kPageBytes / 2 - base) % kPageBytes;
+    unsigned char* const staging = block.get() + shift;
+    size_t done = 0;
+    while (done < size) {
+        const size_t wanted = std::min(kStagingBytes, size - done);
+        const size_t count = readAll(descriptor, offset + done, staging, wanted);
+        copyStreaming(bytes + done, staging, count);
+        done += count;
+        if (count != wanted)
+            break;
+    }
+    return done;
+}
+
+} // namespace
+
+size_t readAt(FILE* file, uint64_t offset, void* buffer, size_t size) {
+    if (!fitsWithin(offset, size, std::numeric_limits<off_t>::max()))
+        return 0;
+    auto* const bytes = static_cast<unsigned char*>(buffer);
+    if (size >= kStagedReadMinimum && isSlowPlacement(bytes, offset))
+        return readStaged(fileno(file), offset, bytes, size);
+    return readAll(fileno(file), offset, bytes, size);
 }
 
 } // namespace Qorvane

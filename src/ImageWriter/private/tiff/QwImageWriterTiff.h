@@ -7,6 +7,8 @@
 
 #include <tiffio.h>
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 
@@ -67,8 +69,9 @@ private:
     QxError appendPage(const TiffPage& page);
 
     /// Replaces a handle that is stuck in the middle of a page by one that stands behind the last
-    /// complete page. If there is no way to that, nothing more can be written.
-    void abandonPage();
+    /// complete page, and leaves the file as that page left it; the failed page began at byte
+    /// `pageStart`. If there is no way to that, nothing more can be written.
+    void abandonPage(off_t pageStart);
 
     QxError checkOption(const QxString& name, OptionType type) const;
 

@@ -203,6 +203,8 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
     std::optional<QwSourceImage> source = QwSourceImage::of(*image, width, height);
     if (!source || source->size() == 0 || width > UINT32_MAX || height > UINT32_MAX)
         return QX_ERROR_INVALID_ARGUMENT;
+    if (!canLabelTruly(source->format()))
+        return QX_ERROR_NOT_SUPPORTED;
 
     TiffBuffer buffer;
     const auto createBuffer = [&] {

@@ -40,7 +40,8 @@ public:
     unsigned long getNumImages() const override;
 
     /// Appends a page; `index` is only its PageNumber. An image that is refused or cannot be read
-    /// leaves the file and the options as they were. `QX_ERROR_IO` when libtiff fails.
+    /// leaves the file and the options as they were. `QX_ERROR_NOT_SUPPORTED` for pixels that no
+    /// page can label truly, such as LUV ones; `QX_ERROR_IO` when libtiff fails.
     QxError copyImage(QxImage* image, unsigned long index) override;
     QxError setFileInfoTagRoot(QxInfoTag* root) override;
 

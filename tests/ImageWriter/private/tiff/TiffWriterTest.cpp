@@ -235,6 +235,8 @@ TEST_F(TiffWriter, RefusedImagesLeaveNoTrace) {
     rightSizeByChance.image.setReadDataFormat({QX_PIXEL_RGB, QX_ENCODING_UINT8});
     rightSizeByChance.image.setImageRegion(regionOf(rightSizeByChance.image, {0, 0, kWidth, kHeight / 3}));
     NoiseImage noComponents({QX_PIXEL_YUV411, QX_ENCODING_UINT8});
+    NoiseImage logLuv({QX_PIXEL_LUV, QX_ENCODING_UINT16});
+    OpenTiff logLuvFile(TiffPageSpec{.samples = 3, .photometric = PHOTOMETRIC_LOGLUV});
     const TiffPageSpec stack = {.samples = 3, .isPlanar = true};
     OpenTiff channels(stack);
     Bytes cut = tiffFile({{}});
@@ -246,6 +248,9 @@ TEST_F(TiffWriter, RefusedImagesLeaveNoTrace) {
     EXPECT_EQ(m_writer.copyImage(&rightSizeByChance.image, 0), QX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(m_writer.copyImage(&channels.image(), 0), QX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(m_writer.copyImage(&noComponents.image, 0), QX_ERROR_NOT_SUPPORTED);
+    // No page can say that the samples are L, u and v codes.
+    EXPECT_EQ(m_writer.copyImage(&logLuv.image, 0), QX_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(m_writer.copyImage(&logLuvFile.image(), 0), QX_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(m_writer.copyImage(&OpenTiff(cut).image(), 0), QX_ERROR_PARTIAL_READ);
     EXPECT_EQ(readFile(m_path).size(), 8U);
 

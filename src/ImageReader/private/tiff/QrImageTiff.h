@@ -44,7 +44,8 @@ private:
     QxError readFrom(unsigned long left, unsigned long top, unsigned char* buffer) const;
     QxError readGuarded(unsigned char* buffer) const;
 
-    /// Reads from the image's corner on and cuts the region out; `failure` if that is hopeless.
+    /// Reads from the image's corner on and cuts the region out; `failure` if that is hopeless. The
+    /// host's buffer is written only at the end, so a failed read is partial only if `failure` was.
     QxError retryFromCorner(unsigned char* buffer, QxError failure) const;
 
     TIFF* m_tiff;

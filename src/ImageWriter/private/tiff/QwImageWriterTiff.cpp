@@ -3,9 +3,11 @@
 #include "ImageReader/private/tiff/TiffBuffer.h"
 #include "ImageReader/private/tiff/TiffLog.h"
 #include "ImageWriter/QwSourceImage.h"
+#include "QxByteOrder.h"
 #include "QxFileHelper.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Qorvane {
@@ -50,6 +52,54 @@ TIFF* continueTiff(int descriptor) {
     if ((fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDWR || lseek(descriptor, 0, SEEK_SET) != 0)
         return nullptr;
     return TIFFFdOpen(descriptor, kHandleName, "a");
+}
+
+/// The size of the file, or -1.
+off_t getFileSize(int descriptor) {
+    struct stat status {};
+    return fstat(descriptor, &status) == 0 ? status.st_size : -1;
+}
+
+template <class T>
+bool readNumber(int descriptor, off_t offset, std::endian order, T& value) {
+    unsigned char bytes[sizeof(T)];
+    if (pread(descriptor, bytes, sizeof bytes, offset) != static_cast<ssize_t>(sizeof bytes))
+        return false;
+    value = loadUnaligned<T>(bytes, order);
+    return true;
+}
+
+/// Takes back a page that failed from `pageStart` on: cuts its strips off and ends the chain of
+/// directories before it. libtiff links a directory into the one before it ahead of writing it, so
+/// the last complete page may point at one that was never finished.
+bool takeBackPage(int descriptor, off_t pageStart, unsigned long numPages) {
+    if (pageStart < 8 || ftruncate(descriptor, pageStart) != 0)
+        return false;
+    uint16_t orderMark = 0;
+    uint16_t version = 0;
+    if (!readNumber(descriptor, 0, std::endian::native, orderMark))
+        return false;
+    const std::endian order = orderMark == TIFF_LITTLEENDIAN ? std::endian::little : std::endian::big;
+    if (!readNumber(descriptor, 2, order, version) || version != TIFF_VERSION_CLASSIC)
+        return false;
+    // Every directory but the failed one lies before the page's start.
+    off_t link = 4;
+    for (unsigned long page = 0; page <= numPages; ++page) {
+        uint32_t offset = 0;
+        if (!readNumber(descriptor, link, order, offset))
+            return false;
+        if (offset == 0)
+            return true;
+        if (offset >= pageStart) {
+            unsigned char end[4] = {};
+            return pwrite(descriptor, end, sizeof end, link) == sizeof end;
+        }
+        uint16_t numEntries = 0;
+        if (!readNumber(descriptor, offset, order, numEntries))
+            return false;
+        link = off_t{offset} + 2 + off_t{numEntries} * 12;
+    }
+    return false;
 }
 
 } // namespace
@@ -153,6 +203,8 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
     std::optional<QwSourceImage> source = QwSourceImage::of(*image, width, height);
     if (!source || source->size() == 0 || width > UINT32_MAX || height > UINT32_MAX)
         return QX_ERROR_INVALID_ARGUMENT;
+    if (!canLabelTruly(source->format()))
+        return QX_ERROR_NOT_SUPPORTED;
 
     TiffBuffer buffer;
     const auto createBuffer = [&] {
@@ -166,22 +218,28 @@ QxError QwImageWriterTiff::copyImage(QxImage* image, unsigned long index) {
 }
 
 QxError QwImageWriterTiff::appendPage(const TiffPage& page) {
+    // Every earlier page has been flushed, so the page begins at the file's end.
+    const off_t pageStart = getFileSize(TIFFFileno(m_tiff.get()));
     try {
         if (writeTiffPage(m_tiff.get(), page)) {
             ++m_numPages;
             return QX_ERROR_NONE;
         }
     } catch (...) {
-        abandonPage();
+        abandonPage(pageStart);
         throw;
     }
-    abandonPage();
+    abandonPage(pageStart);
     return QX_ERROR_IO;
 }
 
-void QwImageWriterTiff::abandonPage() {
+void QwImageWriterTiff::abandonPage(off_t pageStart) {
     const int descriptor = TIFFFileno(m_tiff.get());
-    m_tiff.reset(m_numPages == 0 ? createTiff(descriptor) : continueTiff(descriptor));
+    m_tiff.reset();
+    if (m_numPages == 0)
+        m_tiff.reset(createTiff(descriptor));
+    else if (takeBackPage(descriptor, pageStart, m_numPages))
+        m_tiff.reset(continueTiff(descriptor));
     m_isBroken = !m_tiff;
 }
 

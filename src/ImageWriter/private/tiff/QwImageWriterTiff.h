@@ -7,6 +7,8 @@
 
 #include <tiffio.h>
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 
@@ -38,7 +40,8 @@ public:
     unsigned long getNumImages() const override;
 
     /// Appends a page; `index` is only its PageNumber. An image that is refused or cannot be read
-    /// leaves the file and the options as they were. `QX_ERROR_IO` when libtiff fails.
+    /// leaves the file and the options as they were. `QX_ERROR_NOT_SUPPORTED` for pixels that no
+    /// page can label truly, such as LUV ones; `QX_ERROR_IO` when libtiff fails.
     QxError copyImage(QxImage* image, unsigned long index) override;
     QxError setFileInfoTagRoot(QxInfoTag* root) override;
 
@@ -67,8 +70,9 @@ private:
     QxError appendPage(const TiffPage& page);
 
     /// Replaces a handle that is stuck in the middle of a page by one that stands behind the last
-    /// complete page. If there is no way to that, nothing more can be written.
-    void abandonPage();
+    /// complete page, and leaves the file as that page left it; the failed page began at byte
+    /// `pageStart`. If there is no way to that, nothing more can be written.
+    void abandonPage(off_t pageStart);
 
     QxError checkOption(const QxString& name, OptionType type) const;
 

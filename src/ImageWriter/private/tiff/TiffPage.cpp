@@ -149,6 +149,10 @@ bool writeStrips(TIFF* tiff, const unsigned char* pixels) {
 
 } // namespace
 
+bool canLabelTruly(const QxDataFormat& format) {
+    return format.getPixelType() != QxDataFormat::QX_PIXEL_LUV;
+}
+
 bool writeTiffPage(TIFF* tiff, const TiffPage& page) {
     setFields(tiff, page);
     if (!suitsCompression(TiffLayout(tiff))) {

@@ -17,6 +17,10 @@ struct TiffPage {
     const unsigned char* pixels;
 };
 
+/// Whether a page can say what pixels of this format are. L, u and v codes are not RGB, and are
+/// not written as if they were.
+[[nodiscard]] bool canLabelTruly(const QxDataFormat& format);
+
 /// Completes the directory being built, keeping the fields that are set already, and writes it with
 /// its pixels. After a failure the handle is of no further use.
 [[nodiscard]] bool writeTiffPage(TIFF* tiff, const TiffPage& page);

@@ -149,6 +149,14 @@ TEST(TiffDamage, FailedRegionIsRetriedFromTheCorner) {
     EXPECT_EQ(readPixels(tiff.image()), expected);
 }
 
+TEST(TiffDamage, RetryThatFailsLateHasWrittenNothing) {
+    // The region lies in the last strip, which is cut; the retry reads the strips above into a buffer of its own.
+    const Bytes file = tiffFile({{}});
+    OpenTiff tiff(Bytes(file.begin(), file.begin() + locateBlock(file, 2).first + 3));
+    tiff.image().setImageRegion(regionOf(tiff.image(), {2, 17, 30, 3}));
+    EXPECT_THAT(readPixels(tiff.image(), QX_ERROR_IO), testing::Each(kUnwritten));
+}
+
 TEST(TiffDamage, HugeBlocksInATinyFileAreNotAllocated) {
     const TiffValue huge = {TIFF_LONG, {1 << 20}};
     const TiffValue lzw = {TIFF_SHORT, {COMPRESSION_LZW}};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace QxTest {
 namespace {
@@ -38,11 +39,15 @@ protected:
     void SetUp() override { reopen(); }
     void reopen() { ASSERT_EQ(m_writer.open(m_path.c_str()), QX_ERROR_NONE); }
 
+    /// What tiffinfo complains of while it decodes all of the file.
+    std::string inspect() const { return runCommand("tiffinfo -D " + m_path + " 2>&1 >/dev/null || echo failed"); }
+
     /// Closes the file and answers what tiffinfo, having decoded all of it without complaint, says.
     std::string closeAndInspect() {
         EXPECT_EQ(m_writer.close(), QX_ERROR_NONE);
-        EXPECT_EQ(runCommand("tiffinfo -D " + m_path + " 2>&1 >/dev/null"), "");
-        return runCommand("tiffinfo " + m_path);
+        const std::string complaints = inspect();
+        EXPECT_EQ(complaints, "");
+        return complaints.empty() ? runCommand("tiffinfo " + m_path) : complaints;
     }
 
     /// The bytes that libtiff decodes from all strips of a page.
@@ -230,6 +235,8 @@ TEST_F(TiffWriter, RefusedImagesLeaveNoTrace) {
     rightSizeByChance.image.setReadDataFormat({QX_PIXEL_RGB, QX_ENCODING_UINT8});
     rightSizeByChance.image.setImageRegion(regionOf(rightSizeByChance.image, {0, 0, kWidth, kHeight / 3}));
     NoiseImage noComponents({QX_PIXEL_YUV411, QX_ENCODING_UINT8});
+    NoiseImage logLuv({QX_PIXEL_LUV, QX_ENCODING_UINT16});
+    OpenTiff logLuvFile(TiffPageSpec{.samples = 3, .photometric = PHOTOMETRIC_LOGLUV});
     const TiffPageSpec stack = {.samples = 3, .isPlanar = true};
     OpenTiff channels(stack);
     Bytes cut = tiffFile({{}});
@@ -241,6 +248,9 @@ TEST_F(TiffWriter, RefusedImagesLeaveNoTrace) {
     EXPECT_EQ(m_writer.copyImage(&rightSizeByChance.image, 0), QX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(m_writer.copyImage(&channels.image(), 0), QX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(m_writer.copyImage(&noComponents.image, 0), QX_ERROR_NOT_SUPPORTED);
+    // No page can say that the samples are L, u and v codes.
+    EXPECT_EQ(m_writer.copyImage(&logLuv.image, 0), QX_ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(m_writer.copyImage(&logLuvFile.image(), 0), QX_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(m_writer.copyImage(&OpenTiff(cut).image(), 0), QX_ERROR_PARTIAL_READ);
     EXPECT_EQ(readFile(m_path).size(), 8U);
 
@@ -273,28 +283,35 @@ TEST_F(TiffWriter, RefusesCompressionsThatWouldSpoilThePixels) {
     EXPECT_EQ(m_grey.pixels, NoiseImage().pixels);
 }
 
-TEST_F(TiffWriter, FullDiskKeepsTheEarlierPages) {
-    EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_NONE);
-    const size_t onePage = readFile(m_path).size();
+TEST_F(TiffWriter, FullDiskKeepsAValidFileThatCanGrowLater) {
+    if (std::system("command -v tiffinfo >/dev/null") != 0)
+        GTEST_SKIP() << "tiffinfo, of libtiff's tools, is not installed";
+    // The limit on the file's size is the child's alone.
+    runInFreshProcess([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit usual{};
+        getrlimit(RLIMIT_FSIZE, &usual);
+        // The first room takes no strip of the page, the second its strips but not its directory.
+        for (const size_t room : {size_t{100}, m_grey.pixels.size() + 20}) {
+            SCOPED_TRACE(room);
+            reopen();
+            EXPECT_EQ(m_writer.copyImage(&m_grey.image, 0), QX_ERROR_NONE);
+            const rlimit tight = {readFile(m_path).size() + room, usual.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+            EXPECT_EQ(m_writer.copyImage(&m_grey.image, 1), QX_ERROR_IO);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &usual), 0);
 
-    rlimit usual{};
-    getrlimit(RLIMIT_FSIZE, &usual);
-    const auto usualHandler = std::signal(SIGXFSZ, SIG_IGN);
-    for (const size_t room : {size_t{100}, m_grey.pixels.size() + 20}) {
-        SCOPED_TRACE(room);
-        reopen();
-        const rlimit tight = {onePage + room, usual.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &tight);
-        const QxError results[] = {m_writer.copyImage(&m_grey.image, 0), m_writer.copyImage(&m_grey.image, 1)};
-        setrlimit(RLIMIT_FSIZE, &usual);
-
-        EXPECT_THAT(results, testing::ElementsAre(QX_ERROR_NONE, QX_ERROR_IO));
-        EXPECT_EQ(m_writer.getNumImages(), 1U);
-        EXPECT_EQ(m_writer.close(), QX_ERROR_NONE);
-        EXPECT_EQ(countPages(), 1U);
-        EXPECT_EQ(decodeStrips(), m_grey.pixels);
-    }
-    std::signal(SIGXFSZ, usualHandler);
+            EXPECT_EQ(m_writer.getNumImages(), 1U);
+            EXPECT_EQ(inspect(), "");
+            EXPECT_EQ(countPages(), 1U);
+            EXPECT_EQ(m_writer.copyImage(&m_grey.image, 1), QX_ERROR_NONE);
+            EXPECT_EQ(m_writer.getNumImages(), 2U);
+            EXPECT_THAT(closeAndInspect(), HasSubstr("Page Number: 1-2"));
+            EXPECT_EQ(countPages(), 2U);
+            EXPECT_EQ(decodeStrips(0), m_grey.pixels);
+            EXPECT_EQ(decodeStrips(1), m_grey.pixels);
+        }
+    });
 }
 
 TEST_F(TiffWriter, FailedCloseIsReportedOnce) {

@@ -217,9 +217,10 @@ QxError QrImageTiff::retryFromCorner(unsigned char* buffer, QxError failure) con
     const TiffBuffer corner = allocateZeroed(size);
     if (selectDirectory() != QX_ERROR_NONE)
         return QX_ERROR_IO;
-    // What this read delivers stays in its own buffer, so only the first read can have written the host's.
+    // What this read delivers stays in its own buffer, so a partial read here has written nothing of the
+    // host's: the first read's answer tells what it holds.
     if (const QxError error = readFrom(0, 0, corner.get()))
-        return error == QX_ERROR_PARTIAL_READ && failure != QX_ERROR_PARTIAL_READ ? QX_ERROR_IO : error;
+        return error == QX_ERROR_PARTIAL_READ ? failure : error;
 
     for (uint64_t plane = 0; plane < getNumPlanes(); ++plane) {
         for (uint64_t row = rows.first; row <= rows.last; ++row) {

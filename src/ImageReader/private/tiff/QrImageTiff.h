@@ -45,7 +45,7 @@ private:
     QxError readGuarded(unsigned char* buffer) const;
 
     /// Reads from the image's corner on and cuts the region out; `failure` if that is hopeless. The
-    /// host's buffer is written only at the end, so a failed read is partial only if `failure` was.
+    /// host's buffer is written only at the end, so a read that fails partway answers `failure`.
     QxError retryFromCorner(unsigned char* buffer, QxError failure) const;
 
     TIFF* m_tiff;

@@ -51,6 +51,12 @@ void storeRow(std::span<const int32_t> values, jas_image_t& image, size_t compon
 
 bool storeTile(const Decoder& decoder, uint32_t index, jas_image_t& image) {
     const Area& whole = decoder.grid().image;
+    // Where the image starts inside the reference grid, a thin tile can miss every component's samples.
+    const Area tileArea = decoder.grid().tileArea(index);
+    const std::vector<Jpeg2000::Component>& components = decoder.codeStream().components();
+    if (std::all_of(components.begin(), components.end(),
+                    [&](const Jpeg2000::Component& component) { return component.samplesIn(tileArea).isEmpty(); }))
+        return true;
     std::optional<Jpeg2000::DecodedTile> tile = decoder.decodeTile(index, whole);
     if (!tile)
         return false;

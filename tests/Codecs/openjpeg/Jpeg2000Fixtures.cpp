@@ -61,6 +61,8 @@ opj_cparameters_t chooseParameters(const Picture& picture, std::string& comment)
     opj_set_default_encoder_parameters(&parameters);
     parameters.tile_size_on = picture.tileSize != 0;
     parameters.cp_tdx = parameters.cp_tdy = static_cast<int>(picture.tileSize);
+    parameters.cp_tx0 = static_cast<int>(picture.tileX0);
+    parameters.cp_ty0 = static_cast<int>(picture.tileY0);
     parameters.numresolution = picture.resolutions;
     parameters.cblockw_init = parameters.cblockh_init = picture.codeBlockSize;
     parameters.irreversible = picture.compression != 0;

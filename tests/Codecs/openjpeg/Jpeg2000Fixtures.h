@@ -21,6 +21,8 @@ struct Picture {
     uint32_t x0 = 0;
     uint32_t y0 = 0;
     uint32_t tileSize = 0; ///< 0 for one tile.
+    uint32_t tileX0 = 0;   ///< The first tile's corner.
+    uint32_t tileY0 = 0;
     int resolutions = 3;
     int codeBlockSize = 8;
     float compression = 0; ///< The ratio of lossy coding; 0 for lossless.

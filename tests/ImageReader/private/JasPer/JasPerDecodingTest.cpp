@@ -65,6 +65,30 @@ TEST_F(Decoding, SubsampledCodeStreamIsNotTakenForSycc) {
     readPixels(image, QX_ERROR_IO);
 }
 
+TEST_F(Decoding, SkipsTilesWithoutASample) {
+    // Samples lie on rows 162, 165 and so on, so a first row of tiles that is row 160 alone holds none. OpenJPEG
+    // encodes no such tile: the picture is encoded from row 161, then the origins of the image (at byte 20) and
+    // of the tiles (at byte 36) move up, and the tiles are numbered anew.
+    const J2k::Picture picture{
+        .planes = {{.dx = 5, .dy = 3}}, .width = 35, .height = 40, .x0 = 1, .y0 = 161, .tileSize = 23, .tileY0 = 161};
+    Bytes file = J2k::codeStream(picture);
+    storeUnaligned<uint32_t>(&file[20], 160, std::endian::big);
+    storeUnaligned<uint32_t>(&file[36], 138, std::endian::big);
+    for (const size_t part : J2k::findTileParts(file)) {
+        const auto tile = loadUnaligned<uint16_t>(&file[part + 4], std::endian::big);
+        storeUnaligned(&file[part + 4], static_cast<uint16_t>(tile + 2), std::endian::big);
+    }
+
+    QxImage& image = open(file);
+    std::vector<int64_t> samples;
+    for (uint32_t y = 54; y < 67; ++y) {
+        for (uint32_t x = 1; x < 8; ++x)
+            samples.push_back(J2k::sampleAt(picture, 0, x, y));
+    }
+    ASSERT_EQ(image.setImageRegion(regionOf(image, {0, 0, 7, 13})), QX_ERROR_NONE);
+    EXPECT_EQ(readPixels(image), encodeSamples(samples, Format::QX_ENCODING_UINT8));
+}
+
 /// Puts a comment of each length behind the start marker.
 Bytes withJpegComments(const Bytes& jpeg, const std::vector<uint16_t>& lengths) {
     Bytes result{0xFF, 0xD8};

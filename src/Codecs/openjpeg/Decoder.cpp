@@ -14,7 +14,8 @@ public:
     explicit TileRun(const ByteSource& codeStream)
         : m_stream(createReadStream(codeStream)), m_codec(opj_create_decompress(OPJ_CODEC_J2K)) {}
 
-    /// False also when OpenJPEG finds other components than `expected`.
+    /// False also when OpenJPEG finds other components than `expected`, or complains of a header even
+    /// though it reads on, as it does of an unknown progression.
     bool readHeader(const std::vector<Component>& expected, unsigned threads) {
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
@@ -30,13 +31,15 @@ public:
                std::equal(expected.begin(), expected.end(), image->comps, image->comps + image->numcomps, isSame);
     }
 
-    /// Every component must have samples in `area`. Null on failure.
+    /// Every component must have samples in `area`. Null on failure. OpenJPEG reports errors that it
+    /// recovers from, such as a colour transform that a single component cannot have, so its answer and
+    /// the planes that it delivers decide, not its messages.
     ImageHandle decode(const Area& area) {
         const auto signedAt = [](uint32_t coordinate) { return static_cast<OPJ_INT32>(coordinate); };
         const bool isDecoded = opj_set_decode_area(m_codec.get(), m_image.get(), signedAt(area.x0), signedAt(area.y0),
                                                    signedAt(area.x1), signedAt(area.y1)) &&
                                opj_decode(m_codec.get(), m_stream.get(), m_image.get());
-        return isDecoded && !m_codec.hasFailed() ? std::move(m_image) : nullptr;
+        return isDecoded ? std::move(m_image) : nullptr;
     }
 
     /// Decodes all of a tile that is too thin for some component to have a sample in it, which
@@ -52,7 +55,7 @@ public:
             !hasTile)
             return nullptr;
         Bytes packed(size + size_t{1}); // Never null, even for a tile without any sample.
-        if (!opj_decode_tile_data(m_codec.get(), index, packed.data(), size, m_stream.get()) || m_codec.hasFailed())
+        if (!opj_decode_tile_data(m_codec.get(), index, packed.data(), size, m_stream.get()))
             return nullptr;
 
         ByteSpan rest(packed.data(), size);

@@ -85,6 +85,13 @@ TEST(Jpeg2000Decoder, DecodesEachTileOnItsOwn) {
         EXPECT_EQ(decodeTiles(codeStream(c.picture), samplesOf(c.picture)), c.outcome) << c.name;
 }
 
+TEST(Jpeg2000Decoder, DecodesWhatOpenJpegDecodesWholeAfterAComplaint) {
+    // OpenJPEG reports that one component cannot have a colour transform, skips it and decodes the rest.
+    const Picture picture;
+    const Bytes file = codeStream(picture);
+    EXPECT_EQ(decodeTiles(patched<uint8_t>(file, findMarker(file, kCodingStyle) + 8, {1}), samplesOf(picture)), "r");
+}
+
 TEST(Jpeg2000Decoder, DecodesAnyColumnOfALossyTileAsItDoesTheWhole) {
     const Bytes file = codeStream(
         {.planes = {{16}}, .width = 142, .height = 16, .resolutions = 5, .codeBlockSize = 4, .compression = 2});

@@ -140,7 +140,7 @@ QxError QrImageERDAS::setView(const QxImageRegion& region) {
 }
 
 QxError QrImageERDAS::setReadDataFormat(const QxDataFormat& format) {
-    if (!isSameFormat(format, m_readDataFormat) && !isDeliverable(format.getPixelType()))
+    if (!isSameFormat(format, m_dataFormat) && !isDeliverable(format.getPixelType()))
         return QX_ERROR_NOT_SUPPORTED;
     return QxImageBase::setReadDataFormat(format);
 }

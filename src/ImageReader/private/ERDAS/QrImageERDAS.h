@@ -24,7 +24,7 @@ public:
     /// A region that is refused, also by the view, leaves the previous one in place.
     QxError setImageRegion(const QxImageRegion& region) override;
 
-    /// Accepts the current format, and monochrome, RGB and BGR (with or without alpha) in any encoding.
+    /// Accepts the stored format, and monochrome, RGB and BGR (with or without alpha) in any encoding.
     QxError setReadDataFormat(const QxDataFormat& format) override;
     unsigned long getReadBufferSize() const override;
 

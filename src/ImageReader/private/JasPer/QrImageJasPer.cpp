@@ -106,7 +106,7 @@ QxInfoTag* QrImageJasPer::getInfoTagRoot() const {
 }
 
 QxError QrImageJasPer::setReadDataFormat(const QxDataFormat& format) {
-    if (!isSameFormat(format, m_readDataFormat) && !isOffered(format.getPixelType()))
+    if (!isSameFormat(format, m_dataFormat) && !isOffered(format.getPixelType()))
         return QX_ERROR_NOT_SUPPORTED;
     return QxImageBase::setReadDataFormat(format);
 }

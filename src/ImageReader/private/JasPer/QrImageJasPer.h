@@ -19,7 +19,7 @@ public:
 
     QxInfoTag* getInfoTagRoot() const override;
 
-    /// Accepts the current format, and grey, RGB and BGR with or without alpha in any encoding.
+    /// Accepts the stored format, and grey, RGB and BGR with or without alpha in any encoding.
     QxError setReadDataFormat(const QxDataFormat& format) override;
     unsigned long getReadBufferSize() const override;
 

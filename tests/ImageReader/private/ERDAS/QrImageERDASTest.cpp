@@ -168,6 +168,10 @@ TEST(QrImageERDAS, ConvertsIntoTheFormatsThatItOffers) {
         region.setRange(QxDimension::QX_DIM_CHANNEL, 1, 1);
         EXPECT_EQ(image.setImageRegion(region), QX_ERROR_NONE);
         EXPECT_THAT(fromBytes<float>(readPixels(image)), ElementsAre(202, 102, 2, 212, 112, 12));
+
+        ASSERT_EQ(image.setReadDataFormat(image.getDataFormat()), QX_ERROR_NONE);
+        EXPECT_EQ(image.setImageRegion(region), QX_ERROR_NONE);
+        EXPECT_THAT(readPixels(image), ElementsAre(2, 102, 202, 12, 112, 212));
     }
 }
 

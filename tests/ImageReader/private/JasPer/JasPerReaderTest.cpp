@@ -123,7 +123,8 @@ TEST_F(Reader, UndefinedPixelsKeepAllComponentsInAnyReadFormat) {
         ASSERT_EQ(image.setImageRegion(regionOf(image, {1, 1, 1, 2})), QX_ERROR_NONE);
         ASSERT_EQ(image.setReadDataFormat({Format::QX_PIXEL_RGB, Format::QX_ENCODING_FLOAT32}), QX_ERROR_NONE);
         EXPECT_EQ(readPixels(image), toBytes<float>({4, 14, 6, 16}));
-        EXPECT_EQ(image.setReadDataFormat(stored), QX_ERROR_NOT_SUPPORTED);
+        ASSERT_EQ(image.setReadDataFormat(stored), QX_ERROR_NONE);
+        EXPECT_EQ(readPixels(image), encodeSamples({4, 14, 6, 16}, stored.getEncodingType()));
     }
 }
 

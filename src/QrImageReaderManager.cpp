@@ -1,5 +1,7 @@
 #include "QrImageReaderManager.h"
 
+#include "QxFileHelper.h"
+
 namespace Qorvane {
 
 QrImageReaderManager& QrImageReaderManager::getUniqueInstance() {
@@ -13,6 +15,10 @@ bool QrImageReaderManager::addReader(QrImageReaderBase* module) {
 }
 
 std::unique_ptr<QrImageReaderBase> QrImageReaderManager::findReader(const QxString& path) {
+    // A probe may open the path, which would wait for ever on a pipe without a writer, and with the
+    // lock held every other thread's probe would wait too.
+    if (!QxFileHelper::isRegularFile(path))
+        return nullptr;
     const std::lock_guard lock(m_mutex);
     return m_readers.cloneFirst([&](const QrImageReaderBase& reader) { return reader.canRead(path); });
 }

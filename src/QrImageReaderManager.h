@@ -17,6 +17,7 @@ public:
     bool addReader(QrImageReaderBase* module);
 
     /// A new clone of the first module, in name order, that accepts the file; null when none does.
+    /// A path that names no regular file (a pipe, socket, device or directory) reaches no module.
     std::unique_ptr<QrImageReaderBase> findReader(const QxString& path);
     std::unique_ptr<QrImageReaderBase> findReader(FILE* file);
 

@@ -49,6 +49,11 @@ bool QxFileHelper::getStat(const QxString& path, struct stat64& info) {
     return stat64(systemPath(path), &info) == 0;
 }
 
+bool QxFileHelper::isRegularFile(const QxString& path) {
+    struct stat64 info {};
+    return getStat(path, info) && S_ISREG(info.st_mode);
+}
+
 uint64_t QxFileHelper::getFileSize(const QxString& path) {
     struct stat64 info {};
     return getStat(path, info) ? static_cast<uint64_t>(info.st_size) : 0;

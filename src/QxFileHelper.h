@@ -22,6 +22,9 @@ public:
     static bool isAccessible(const QxString& path, FileAccess mode);
     static bool getStat(const QxString& path, struct stat64& info);
 
+    /// Whether the path, once its links are followed, names a regular file. Nothing is opened.
+    static bool isRegularFile(const QxString& path);
+
     /// 0 when the file cannot be examined.
     static uint64_t getFileSize(const QxString& path);
 

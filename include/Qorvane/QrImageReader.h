@@ -18,7 +18,8 @@ public:
 
     /// Closes the previous file and opens this one with the first module that accepts it.
     /// - `QX_ERROR_FILE_ACCESS`: the process cannot read it; the previous file stays open.
-    /// - `QX_ERROR_NOT_SUPPORTED`: no module accepts it.
+    /// - `QX_ERROR_NOT_SUPPORTED`: no module accepts it, or it names no regular file (a pipe,
+    ///   socket, device or directory), which no module is asked about.
     /// - Otherwise the code of a failed `close`, or of the module's `open`.
     QxError open(const QxString& path);
 

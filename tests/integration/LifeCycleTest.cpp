@@ -6,10 +6,15 @@
 #include "integration/AllSamples.h"
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <latch>
 #include <map>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qorvane;
 using namespace QxTest;
@@ -92,6 +97,41 @@ TEST(LifeCycle, ATakenNameFailsTheStartButNotTheOtherModules) {
     EXPECT_EQ(reader.canRead(scratch.write("a.mrc", {}).c_str()), QX_ERROR_NONE);
     EXPECT_EQ(QwImageWriter().canWriteUsingExtension("tif"), QX_ERROR_NONE);
     EXPECT_TRUE(finish() && init());
+}
+
+// A probe that opened a pipe without a writer would wait for one, and hold every other thread's
+// probes while it waits. The names have an extension that a module accepts without looking inside.
+TEST(LifeCycle, PathsThatNameNoRegularFileReachNoModule) {
+    const ScratchDirectory scratch;
+    const std::string pipe = scratch.path("pipe.mrc");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(scratch.path("folder.mrc"));
+    fs::create_symlink("/dev/null", scratch.path("device.mrc"));
+    fs::create_symlink(scratch.write("file.mrc", sampleNamed("int16.mrc").bytes), scratch.path("link.mrc"));
+
+    const struct {
+        const char* name;
+        QxError answer;
+    } cases[] = {{"pipe.mrc", QX_ERROR_NOT_SUPPORTED},
+                 {"folder.mrc", QX_ERROR_NOT_SUPPORTED},
+                 {"device.mrc", QX_ERROR_NOT_SUPPORTED},
+                 {"link.mrc", QX_ERROR_NONE}};
+    for (const auto& c : cases) {
+        const QxString path = scratch.path(c.name).c_str();
+        auto answers = std::async(std::launch::async, [&] {
+            QrImageReader reader;
+            return std::pair(reader.canRead(path), reader.open(path));
+        });
+        if (answers.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << c.name << " keeps a probe waiting";
+            // A writer that comes and goes lets each waiting probe read the end of the pipe.
+            while (answers.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+                if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close(writer);
+            }
+        }
+        EXPECT_EQ(answers.get(), std::pair(c.answer, c.answer)) << c.name;
+    }
 }
 
 // Wide paths make the threads convert texts too. Under ThreadSanitizer this also shows races.

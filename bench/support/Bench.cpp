@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <limits>
@@ -132,6 +133,32 @@ void plainRead(const std::string& path, uint64_t offset, void* buffer, size_t si
     const ssize_t count = read(descriptor, buffer, size);
     close(descriptor);
     require(count == static_cast<ssize_t>(size), "the file holds the bytes");
+}
+
+constexpr size_t kPageBytes = 4096;
+
+PlacedBuffer::PlacedBuffer(size_t size, uint64_t offset, size_t distance)
+    : m_memory(new unsigned char[size + 2 * kPageBytes]) {
+    const auto start = reinterpret_cast<uintptr_t>(m_memory.get());
+    const uintptr_t wanted = (offset + distance) % kPageBytes;
+    m_data = m_memory.get() + (wanted + kPageBytes - start % kPageBytes) % kPageBytes;
+    std::memset(m_data, 0, size);
+}
+
+Placement sweepPlacements(const std::function<void(unsigned char* destination)>& read, size_t size, uint64_t offset) {
+    constexpr size_t kStep = 8;
+    constexpr int kRuns = 3;
+    // One buffer for all placements, so that each run finds its pages mapped.
+    const PlacedBuffer buffer(size + kPageBytes, offset);
+    Placement slowest;
+    for (size_t distance = 0; distance < kPageBytes; distance += kStep) {
+        double best = kNoTime;
+        for (int run = 0; run < kRuns; ++run)
+            best = std::min(best, milliseconds([&] { read(buffer.data() + distance); }));
+        if (best > slowest.milliseconds)
+            slowest = {distance, best};
+    }
+    return slowest;
 }
 
 void require(bool condition, const char* what) {

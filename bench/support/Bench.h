@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // Each benchmark yields one figure, which is printed beside the target that it should not exceed.
@@ -37,6 +38,27 @@ double peakMegabytes(const Action& action);
 
 /// Reads `size` bytes at `offset` of the file with plain `read` calls: the baseline of the readers.
 void plainRead(const std::string& path, uint64_t offset, void* buffer, size_t size);
+
+/// Room for `size` bytes that lie `distance` bytes past a file offset, modulo a page. The kernel's
+/// copy from the page cache into a buffer depends on that distance. The memory is touched.
+class PlacedBuffer {
+public:
+    PlacedBuffer(size_t size, uint64_t offset, size_t distance = 0);
+
+    unsigned char* data() const { return m_data; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_memory;
+    unsigned char* m_data;
+};
+
+/// The slowest placement of a destination for `read`, which fills `size` bytes read from `offset`
+/// of a file: each distance over a page in steps of 8 bytes, with the best of a few runs at each.
+struct Placement {
+    size_t distance = 0;
+    double milliseconds = 0;
+};
+Placement sweepPlacements(const std::function<void(unsigned char* destination)>& read, size_t size, uint64_t offset);
 
 /// Fails the benchmark: a wrong result has no speed.
 void require(bool condition, const char* what);

@@ -2,6 +2,7 @@
 #include "support/Bench.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -30,27 +31,53 @@ TiffPageSpec grey16(uint32_t rowsPerStrip, uint32_t tileSide = 0) {
             .pattern = measurement};
 }
 
-TiffPageSpec rgb8(uint32_t rowsPerStrip) {
-    return {
-        .width = kSide, .height = kSide, .samples = 3, .photometric = PHOTOMETRIC_RGB, .rowsPerStrip = rowsPerStrip};
+TiffPageSpec rgb8(uint32_t rowsPerStrip, uint32_t tileSide = 0) {
+    TiffPageSpec page = grey16(rowsPerStrip, tileSide);
+    page.bits = 8;
+    page.samples = 3;
+    page.photometric = PHOTOMETRIC_RGB;
+    page.pattern = scrambled;
+    return page;
 }
 
-/// A one-page file and a buffer for its pixels.
+/// Where the stored pixels of an uncompressed one-page file begin. They must follow each other.
+uint64_t locatePixels(const std::string& path, size_t size) {
+    const BareTiff tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    const uint32_t numBlocks = TIFFIsTiled(tiff.get()) ? TIFFNumberOfTiles(tiff.get()) : TIFFNumberOfStrips(tiff.get());
+    const uint64_t first = TIFFGetStrileOffset(tiff.get(), 0);
+    uint64_t end = first;
+    for (uint32_t block = 0; block < numBlocks; ++block) {
+        require(TIFFGetStrileOffset(tiff.get(), block) == end, "the blocks follow each other");
+        end += TIFFGetStrileByteCount(tiff.get(), block);
+    }
+    require(end - first == size, "the blocks hold the pixels and nothing else");
+    return first;
+}
+
+/// A one-page file and a buffer for its pixels, placed well: as far into a page as the pixels lie
+/// into a page of the file (for compressed pixels, their first block).
 class StoredImage {
 public:
     StoredImage(const TiffPageSpec& page, uint16_t compression)
         : m_path(m_directory.write("image.tif", compressedTiffFile(page, compression))),
-          m_pixels(size_t{page.width} * page.height * page.samples * page.bits / 8) {
+          m_size(size_t{page.width} * page.height * page.samples * page.bits / 8),
+          m_offset(compression == COMPRESSION_NONE ? locatePixels(m_path, m_size) : firstBlock(m_path)),
+          m_pixels(m_size, m_offset) {
         read();
-        require(m_pixels[m_pixels.size() - page.bits / 8] ==
+        require(m_pixels.data()[m_size - page.bits / 8] ==
                     (page.sampleAt(kSide - 1, kSide - 1, page.samples - 1) & 0xFF),
                 "wrong pixels");
     }
 
-    void read() {
+    size_t size() const { return m_size; }
+    uint64_t offset() const { return m_offset; }
+
+    void read() { read(m_pixels.data()); }
+
+    void read(unsigned char* destination) const {
         QrImageReader reader;
         requireSuccess(reader.open(m_path.c_str()));
-        requireSuccess(reader.getImage(0)->readData(m_pixels.data()));
+        requireSuccess(reader.getImage(0)->readData(destination));
     }
 
     void readRegion(const Box& box) {
@@ -63,14 +90,15 @@ public:
         requireSuccess(reader.getImage(0)->readData(m_pixels.data()));
     }
 
-    void readPlainly() { plainRead(m_path, 0, m_pixels.data(), m_pixels.size()); }
+    /// The stored pixels of an uncompressed file, from their own offset into the same buffer.
+    void readPlainly() { plainRead(m_path, m_offset, m_pixels.data(), m_size); }
 
     /// Decodes one block behind the other; tiles are not even put in their places.
     void readWithLibtiff() {
         const BareTiff tiff(TIFFOpen(m_path.c_str(), "r"), TIFFClose);
         const auto decode = TIFFIsTiled(tiff.get()) ? TIFFReadEncodedTile : TIFFReadEncodedStrip;
-        for (size_t done = 0, block = 0; done < m_pixels.size(); ++block) {
-            const tmsize_t size = decode(tiff.get(), block, &m_pixels[done], -1);
+        for (size_t done = 0, block = 0; done < m_size; ++block) {
+            const tmsize_t size = decode(tiff.get(), block, m_pixels.data() + done, -1);
             require(size > 0, "libtiff cannot read");
             done += size;
         }
@@ -97,11 +125,16 @@ public:
         TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 16);
         TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, compression);
-        const auto size = static_cast<tmsize_t>(m_pixels.size());
+        const auto size = static_cast<tmsize_t>(m_size);
         require(TIFFWriteEncodedStrip(tiff.get(), 0, m_pixels.data(), size) == size, "libtiff cannot write");
     }
 
 private:
+    static uint64_t firstBlock(const std::string& path) {
+        const BareTiff tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+        return TIFFGetStrileOffset(tiff.get(), 0);
+    }
+
     /// Overwriting a file would time the disk: the file system flushes such a file when it is closed.
     std::string newOutput() const {
         std::filesystem::remove(m_directory.path("out.tif"));
@@ -110,13 +143,25 @@ private:
 
     ScratchDirectory m_directory;
     std::string m_path;
-    Bytes m_pixels;
+    size_t m_size;
+    uint64_t m_offset;
+    PlacedBuffer m_pixels;
 };
 
+/// Both into a buffer placed well, and then the read into the slowest placement that a sweep finds.
 void addUncompressedRead(const std::string& name, const TiffPageSpec& page) {
-    addRatio("tiff/read " + name + " : plain read", 1.3, [page] {
+    addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [page] {
         const auto image = std::make_shared<StoredImage>(page, COMPRESSION_NONE);
         return Race{[image] { image->read(); }, [image] { image->readPlainly(); }};
+    });
+    const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
+    addRatio(sweptName, 1.3, [page, sweptName] {
+        const auto image = std::make_shared<StoredImage>(page, COMPRESSION_NONE);
+        const Placement slowest = sweepPlacements([&](unsigned char* destination) { image->read(destination); },
+                                                  image->size(), image->offset());
+        std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", sweptName.c_str(), slowest.distance);
+        const auto buffer = std::make_shared<PlacedBuffer>(image->size(), image->offset(), slowest.distance);
+        return Race{[image, buffer] { image->read(buffer->data()); }, [image] { image->readPlainly(); }};
     });
 }
 
@@ -135,22 +180,51 @@ void addWrite(const std::string& name, uint16_t compression) {
     });
 }
 
-/// Opens a stack of small pages and reads each of them, in order or shuffled.
-Action readAllPages(size_t numPages, bool isShuffled) {
-    const auto directory = std::make_shared<ScratchDirectory>();
-    const TiffPageSpec page = {.width = 16, .height = 16, .rowsPerStrip = 16};
-    const std::string path = directory->write("stack.tif", tiffFile(std::vector(numPages, page)));
-    std::vector<unsigned long> order(numPages);
+/// A file of many small pages.
+struct Stack {
+    std::shared_ptr<ScratchDirectory> directory = std::make_shared<ScratchDirectory>();
+    std::string path;
+    size_t numPages = 0;
+    size_t pageBytes = 0;
+};
+
+Stack writeStack(size_t numPages, uint32_t side) {
+    const TiffPageSpec page = {.width = side, .height = side, .rowsPerStrip = side};
+    Stack stack;
+    stack.path = stack.directory->write("stack.tif", tiffFile(std::vector(numPages, page)));
+    stack.numPages = numPages;
+    stack.pageBytes = size_t{side} * side;
+    return stack;
+}
+
+/// Opens a stack and reads each of its pages, in order or shuffled.
+Action readAllPages(const Stack& stack, bool isShuffled) {
+    std::vector<unsigned long> order(stack.numPages);
     std::iota(order.begin(), order.end(), 0);
     if (isShuffled)
         std::shuffle(order.begin(), order.end(), std::mt19937());
 
-    return [directory, path, order] {
+    return [stack, order] {
         QrImageReader reader;
-        requireSuccess(reader.open(path.c_str()));
-        unsigned char pixels[16 * 16];
+        requireSuccess(reader.open(stack.path.c_str()));
+        Bytes pixels(stack.pageBytes);
         for (const unsigned long index : order)
-            requireSuccess(reader.getImage(index)->readData(pixels));
+            requireSuccess(reader.getImage(index)->readData(pixels.data()));
+    };
+}
+
+/// The same in order with libtiff alone, on the file mapped into memory.
+Action readAllPagesWithLibtiff(const Stack& stack) {
+    return [stack] {
+        const BareTiff tiff(TIFFOpen(stack.path.c_str(), "r"), TIFFClose);
+        Bytes pixels(stack.pageBytes);
+        size_t numPages = 0;
+        do {
+            for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip)
+                require(TIFFReadEncodedStrip(tiff.get(), strip, pixels.data(), -1) > 0, "libtiff cannot read");
+            ++numPages;
+        } while (TIFFReadDirectory(tiff.get()));
+        require(numPages == stack.numPages, "libtiff reads every page");
     };
 }
 
@@ -160,6 +234,8 @@ void registerBenchmarks() {
     addUncompressedRead("uint16, one strip", grey16(kSide));
     addUncompressedRead("uint16, a strip per row", grey16(1));
     addUncompressedRead("RGB8, 16-row strips", rgb8(16));
+    addUncompressedRead("uint16, tiles", grey16(0, 256));
+    addUncompressedRead("RGB8, tiles", rgb8(0, 256));
 
     const std::pair<std::string, uint16_t> codecs[] = {{"LZW", COMPRESSION_LZW},
                                                        {"Deflate", COMPRESSION_ADOBE_DEFLATE}};
@@ -178,9 +254,14 @@ void registerBenchmarks() {
     for (const bool isShuffled : {false, true}) {
         addRatio(std::string("tiff/20,000 pages : 10,000, ") + (isShuffled ? "shuffled" : "in order"), 2.3,
                  [isShuffled] {
-                     return Race{readAllPages(20'000, isShuffled), readAllPages(10'000, isShuffled)};
+                     return Race{readAllPages(writeStack(20'000, 16), isShuffled),
+                                 readAllPages(writeStack(10'000, 16), isShuffled)};
                  });
     }
+    addRatio("tiff/5,000 pages of 64 x 64 : libtiff on the file mapped", 1.3, [] {
+        const Stack stack = writeStack(5'000, 64);
+        return Race{readAllPages(stack, false), readAllPagesWithLibtiff(stack)};
+    });
 }
 
 } // namespace QxBench

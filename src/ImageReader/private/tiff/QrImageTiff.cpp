@@ -211,7 +211,7 @@ QxError QrImageTiff::retryFromCorner(unsigned char* buffer, QxError failure) con
     const uint64_t size = saturatedProduct({rowBytes, rows.last + 1, getNumPlanes()});
     if (size == 0)
         return QX_ERROR_INVALID_ARGUMENT;
-    if (!isPlausibleDecodedSize(size, TiffInput::of(m_tiff).getFileSize()))
+    if (!TiffInput::of(m_tiff).isPlausibleDecodedSize(size))
         return failure;
 
     const TiffBuffer corner = allocateZeroed(size);

@@ -6,7 +6,6 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 #include "QxByteOrder.h"
 #include "QxCheckedMath.h"
-#include "QxFile.h"
 
 #include <algorithm>
 
@@ -76,8 +75,7 @@ private:
 class PlainStripDecoder final : public TiffBlockDecoder {
 public:
     PlainStripDecoder(TIFF* tiff, const TiffLayout& layout, TiffSpan rows, bool isInPlace)
-        : TiffBlockDecoder(tiff, layout), m_file(TiffInput::of(tiff).getFile()),
-          m_fileSize(TiffInput::of(tiff).getFileSize()), m_rowBytes(layout.rowBytes()),
+        : TiffBlockDecoder(tiff, layout), m_file(TiffInput::of(tiff).getFile()), m_rowBytes(layout.rowBytes()),
           m_reversesBits(getFieldOr<uint16_t>(tiff, TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB),
           m_swapsBytes(TIFFIsByteSwapped(tiff) && layout.bitsPerSample > 8) {
         // Bytes that nothing looks at again need not stay in the cache.
@@ -104,7 +102,7 @@ public:
     bool decode(uint32_t, TiffSpan rows, uint16_t plane, unsigned char* block) override {
         const uint64_t stripOffset = TIFFGetStrileOffset(m_tiff, TIFFComputeStrip(m_tiff, rows.begin, plane));
         const size_t size = rows.size() * m_rowBytes;
-        if (readAt(m_file, stripOffset + (rows.begin % m_layout.blockHeight) * m_rowBytes, block, size) != size)
+        if (m_file.read(stripOffset + (rows.begin % m_layout.blockHeight) * m_rowBytes, block, size) != size)
             return false;
         if (m_reversesBits)
             TIFFReverseBits(block, static_cast<tmsize_t>(size));
@@ -117,9 +115,10 @@ private:
     /// How many bytes of rows, up to `limit`, the file has in one piece from the start of `strip` on.
     uint64_t measureRun(uint32_t strip, uint64_t limit) const {
         const uint64_t start = TIFFGetStrileOffset(m_tiff, strip);
-        if (start == 0 || start > m_fileSize)
+        const uint64_t fileSize = m_file.getFileSize(checkedSum({start, limit}).value_or(UINT64_MAX));
+        if (start == 0 || start > fileSize)
             return 0;
-        limit = std::min(limit, m_fileSize - start);
+        limit = std::min(limit, fileSize - start);
 
         const uint64_t fullStripBytes = saturatedProduct({m_layout.blockHeight, m_rowBytes});
         uint64_t length = 0;
@@ -147,8 +146,7 @@ private:
         }
     }
 
-    FILE* m_file;
-    uint64_t m_fileSize;
+    TiffFileCache& m_file;
     uint64_t m_rowBytes;
     bool m_reversesBits;
     bool m_swapsBytes;
@@ -323,7 +321,7 @@ TiffSpan TiffBlockDecoder::getWholeBlockRows(uint32_t row) const {
     if (m_layout.compression != COMPRESSION_NONE)
         return getStoredRows(row);
     const uint64_t storedBytes = m_layout.isTiled ? TIFFTileSize64(m_tiff) : TIFFStripSize64(m_tiff);
-    if (storedBytes <= TiffInput::of(m_tiff).getFileSize())
+    if (storedBytes <= TiffInput::of(m_tiff).getFile().getFileSize(storedBytes))
         return getStoredRows(row);
     logMissingRow(row);
     return {};

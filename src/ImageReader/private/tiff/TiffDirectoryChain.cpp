@@ -2,7 +2,6 @@
 
 #include "ImageReader/private/tiff/TiffLog.h"
 #include "QxByteOrder.h"
-#include "QxFile.h"
 
 #include <limits>
 #include <unordered_set>
@@ -11,16 +10,16 @@ namespace Qorvane {
 namespace {
 
 template <class T>
-std::optional<uint64_t> readNumber(FILE* file, uint64_t position, std::endian order) {
+std::optional<uint64_t> readNumber(TiffFileCache& file, uint64_t position, std::endian order) {
     unsigned char bytes[sizeof(T)];
-    if (readAt(file, position, bytes, sizeof bytes) != sizeof bytes)
+    if (file.read(position, bytes, sizeof bytes) != sizeof bytes)
         return std::nullopt;
     return loadUnaligned<T>(bytes, order);
 }
 
 /// A directory is a count, that many entries, and the offset of the next directory.
 template <class Count, class Offset>
-std::optional<uint64_t> readLink(FILE* file, uint64_t directory, std::endian order) {
+std::optional<uint64_t> readLink(TiffFileCache& file, uint64_t directory, std::endian order) {
     constexpr uint64_t kEntryBytes = 2 * sizeof(uint16_t) + 2 * sizeof(Offset);
     const auto numEntries = readNumber<Count>(file, directory, order);
     if (!numEntries || *numEntries > std::numeric_limits<uint16_t>::max())
@@ -29,7 +28,7 @@ std::optional<uint64_t> readLink(FILE* file, uint64_t directory, std::endian ord
 }
 
 template <class Count, class Offset>
-std::optional<std::vector<uint64_t>> followChain(FILE* file, std::endian order) {
+std::optional<std::vector<uint64_t>> followChain(TiffFileCache& file, std::endian order) {
     // In both variants the header ends with the first offset, which is half of it.
     uint64_t directory = readNumber<Offset>(file, sizeof(Offset), order).value_or(0);
 
@@ -53,7 +52,7 @@ std::optional<std::vector<uint64_t>> followChain(FILE* file, std::endian order) 
 
 } // namespace
 
-std::optional<std::vector<uint64_t>> readDirectoryOffsets(FILE* file, bool isBigTiff, bool isBigEndian) {
+std::optional<std::vector<uint64_t>> readDirectoryOffsets(TiffFileCache& file, bool isBigTiff, bool isBigEndian) {
     const std::endian order = isBigEndian ? std::endian::big : std::endian::little;
     return isBigTiff ? followChain<uint64_t, uint64_t>(file, order) : followChain<uint16_t, uint32_t>(file, order);
 }

@@ -93,7 +93,7 @@ QxError QpTiffGetColormapSize(TIFF* tiff, int* size) {
     QX_TRACE_SCOPE(trace, getTiffLogger(), __func__);
     if (!tiff || !size)
         return QX_ERROR_INVALID_ARGUMENT;
-    *size = countColours(TiffLayout(tiff));
+    *size = countColours(TiffInput::of(tiff).getLayout());
     return QX_ERROR_NONE;
 }
 
@@ -101,7 +101,7 @@ QxError QpTiffGetColormap(TIFF* tiff, int* red, int* green, int* blue) {
     QX_TRACE_SCOPE(trace, getTiffLogger(), __func__);
     if (!tiff || !red || !green || !blue)
         return QX_ERROR_INVALID_ARGUMENT;
-    const TiffLayout layout(tiff);
+    const TiffLayout& layout = TiffInput::of(tiff).getLayout();
     if (layout.photometric != PHOTOMETRIC_PALETTE)
         return QX_ERROR_INVALID_ARGUMENT;
 
@@ -118,7 +118,7 @@ QxError QpTiffGetPreferredSize(TIFF* tiff, int* width, int* height) {
     QX_TRACE_SCOPE(trace, getTiffLogger(), __func__);
     if (!tiff || !width || !height)
         return QX_ERROR_INVALID_ARGUMENT;
-    const TiffLayout layout(tiff);
+    const TiffLayout& layout = TiffInput::of(tiff).getLayout();
     *width = static_cast<int>(layout.blockWidth);
     *height = static_cast<int>(std::min(layout.blockHeight, layout.height));
     return QX_ERROR_NONE;
@@ -128,7 +128,7 @@ QxError QpTiffGetInfoSubImages(TIFF* tiff, TiffInfoTab& info) {
     QX_TRACE_SCOPE(trace, getTiffLogger(), __func__);
     if (!tiff)
         return QX_ERROR_INVALID_ARGUMENT;
-    const TiffLayout layout(tiff);
+    const TiffLayout& layout = TiffInput::of(tiff).getLayout();
     info.width = layout.width;
     info.height = layout.height;
     info.dataType = getDataTypeForCurDir(tiff);

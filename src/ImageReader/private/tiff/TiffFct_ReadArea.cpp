@@ -71,7 +71,7 @@ public:
     /// Whether the file is large enough to be believed about the size of its blocks.
     bool hasPlausibleBlocks() const {
         const uint64_t bytes = saturatedProduct({m_decoder->getDecodedBytes(), getNumBlocksHeld()});
-        return isPlausibleDecodedSize(bytes, m_input.getFileSize());
+        return m_input.isPlausibleDecodedSize(bytes);
     }
 
     QxError readPlane(uint16_t channel, unsigned char* output) {
@@ -250,7 +250,8 @@ QxError QpTiffReadArea(TIFF* tiff, int x0, int x1, int y0, int y1, int c0, int c
                                     << c1 << std::hex << "\tDataType:  " << encoding << " - ColorType:  " << pixelType);
     if (!buffer || !tiff)
         return QX_ERROR_INVALID_ARGUMENT;
-    const TiffLayout layout(tiff);
+    // A copy: reading may have the directory loaded again.
+    const TiffLayout layout = TiffInput::of(tiff).getLayout();
     if (!liesWithin(x0, x1, layout.width) || !liesWithin(y0, y1, layout.height))
         return QX_ERROR_INVALID_ARGUMENT;
 

@@ -1,7 +1,7 @@
 #include "ImageReader/private/tiff/TiffInput.h"
 
 #include "ImageReader/private/tiff/TiffDirectoryChain.h"
-#include "QxFile.h"
+#include "QxCheckedMath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,7 @@ namespace {
 
 constexpr const char* kClientInfoName = "Qorvane::TiffInput";
 
-/// Read, header only, and not mapped: touching the mapping of a file that has been cut meanwhile
-/// would kill the process.
+/// Read, header only, and not mapped (which the cache is not anyway).
 constexpr const char* kOpenMode = "ruhm";
 
 /// What a per-handle message handler answers to let the process-wide ones log the message.
@@ -44,12 +43,13 @@ TIFF* TiffInput::open(FILE* file) {
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteError, input.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), noteWarning, input.get());
 
-    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFFdOpenExt(fileno(file), "TIFF input", kOpenMode, options.get()),
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(input->m_file.openTiff("TIFF input", kOpenMode, options.get()),
                                                 TIFFCleanup);
     if (!tiff)
         return nullptr;
     input->m_tiff = tiff.get();
-    input->m_directoryOffsets = readDirectoryOffsets(file, TIFFIsBigTIFF(tiff.get()), TIFFIsBigEndian(tiff.get()));
+    input->m_directoryOffsets =
+        readDirectoryOffsets(input->m_file, TIFFIsBigTIFF(tiff.get()), TIFFIsBigEndian(tiff.get()));
     TIFFSetClientInfo(tiff.get(), input.release(), kClientInfoName);
     return tiff.release();
 }
@@ -63,8 +63,10 @@ TiffInput& TiffInput::of(TIFF* tiff) {
     return *static_cast<TiffInput*>(TIFFGetClientInfo(tiff, kClientInfoName));
 }
 
-uint64_t TiffInput::getFileSize() const {
-    return getStreamSize(m_file).value_or(0);
+bool TiffInput::isPlausibleDecodedSize(uint64_t decodedBytes) {
+    // The size that the file had may be too small, but not the size that it has.
+    return Qorvane::isPlausibleDecodedSize(decodedBytes, getFileSize()) ||
+           Qorvane::isPlausibleDecodedSize(decodedBytes, m_file.getFileSize(UINT64_MAX));
 }
 
 std::optional<size_t> TiffInput::getNumDirectories() const {
@@ -74,6 +76,7 @@ std::optional<size_t> TiffInput::getNumDirectories() const {
 }
 
 bool TiffInput::selectDirectory(size_t index) {
+    m_file.forget();
     if (m_currentDirectory == index)
         return true;
     if (!m_directoryOffsets || index >= m_directoryOffsets->size())
@@ -103,7 +106,14 @@ void TiffInput::selectExifDirectory(uint64_t offset) {
 
 void TiffInput::forgetDirectory() {
     m_currentDirectory.reset();
+    m_layout.reset();
     m_fields.reset();
+}
+
+const TiffLayout& TiffInput::getLayout() {
+    if (!m_layout)
+        m_layout.emplace(m_tiff);
+    return *m_layout;
 }
 
 const std::vector<const TIFFField*>& TiffInput::getFields() {

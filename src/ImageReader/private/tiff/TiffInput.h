@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ImageReader/private/tiff/TiffFileCache.h"
+#include "ImageReader/private/tiff/TiffLayout.h"
+
 #include <tiffio.h>
 
 #include <cstdint>
@@ -13,8 +16,8 @@ namespace Qorvane {
 /// handle, so that the function layer can work on plain handles.
 class TiffInput {
 public:
-    /// A handle on the stream's descriptor, which stands at the header; null when libtiff refuses
-    /// the file. No directory is current yet. The stream is borrowed until `close`.
+    /// A handle that reads the stream's file from its start; null when libtiff refuses the file. No
+    /// directory is current yet. The stream is borrowed until `close`.
     [[nodiscard]] static TIFF* open(FILE* file);
 
     /// Frees a handle that `open` gave.
@@ -23,15 +26,20 @@ public:
     /// The companion of a handle that `open` gave.
     static TiffInput& of(TIFF* tiff);
 
-    FILE* getFile() const { return m_file; }
+    /// The file, as libtiff reads it.
+    TiffFileCache& getFile() { return m_file; }
 
-    /// The size that the file has now; 0 when there is no telling.
-    uint64_t getFileSize() const;
+    /// The size of the file; 0 when there is no telling.
+    uint64_t getFileSize() { return m_file.getFileSize(); }
+
+    /// Whether the file is large enough to be believed about blocks that decode into so many bytes.
+    bool isPlausibleDecodedSize(uint64_t decodedBytes);
 
     /// Nothing when the directories form a loop.
     std::optional<size_t> getNumDirectories() const;
 
     /// Makes a directory current, in constant time; one that is current already is not read again.
+    /// Either way, what is read from now on is read from the file as it is now.
     [[nodiscard]] bool selectDirectory(size_t index);
 
     /// Reads the current directory again, which resets its decoder and the decoder's settings.
@@ -42,6 +50,9 @@ public:
 
     /// To be called when libtiff's copy of the current directory no longer matches the file.
     void forgetDirectory();
+
+    /// How the current directory stores its pixels, worked out once while it stays current.
+    const TiffLayout& getLayout();
 
     /// The field definitions that apply to the current directory, in ascending order of their tags.
     const std::vector<const TIFFField*>& getFields();
@@ -60,10 +71,11 @@ private:
     static int noteError(TIFF*, void* input, const char*, const char* format, va_list);
     static int noteWarning(TIFF*, void* input, const char*, const char* format, va_list arguments);
 
-    FILE* m_file;
+    TiffFileCache m_file;
     TIFF* m_tiff = nullptr;
     std::optional<std::vector<uint64_t>> m_directoryOffsets;
     std::optional<size_t> m_currentDirectory;
+    std::optional<TiffLayout> m_layout;
     std::optional<std::vector<const TIFFField*>> m_fields;
     bool m_hasReportedDamage = false;
 };

@@ -1,6 +1,7 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 
 #include "ImageReader/private/tiff/TiffBuffer.h"
+#include "ImageReader/private/tiff/TiffInput.h"
 #include "ImageReader/private/tiff/TiffLayout.h"
 #include "QxBuffer/QxTypeSet.h"
 #include "QxEncoding.h"
@@ -159,7 +160,7 @@ QxDataFormat::QxEncodingType getDataTypeForCurDir(TIFF* tiff) {
 QxDataFormat::QxPixelType getColorTypeForCurDir(TIFF* tiff) {
     if (!tiff)
         return QX_PIXEL_UNDEFINED;
-    const TiffLayout layout(tiff);
+    const TiffLayout& layout = TiffInput::of(tiff).getLayout();
     switch (layout.samplesPerPixel) {
     case 0:
     case 1:

@@ -120,11 +120,29 @@ TEST(TiffDamage, NothingDeliveredMeansNothingWritten) {
 }
 
 TEST(TiffDamage, FileCutWhileItIsOpen) {
-    const TiffPageSpec page = {.width = 200, .height = 200, .tileSide = 64};
-    OpenTiff tiff(page);
-    QxImage& image = tiff.image();
-    std::filesystem::resize_file(tiff.path(), 8);
-    readPixels(image, QX_ERROR_IO);
+    // Tiles through libtiff, and a strip that goes straight into the host's buffer.
+    const TiffPageSpec tiles = {.width = 200, .height = 200, .tileSide = 64};
+    const TiffPageSpec strip = {.width = 200, .height = 200, .rowsPerStrip = 200};
+    for (const TiffPageSpec& page : {tiles, strip}) {
+        OpenTiff tiff(page);
+        QxImage& image = tiff.image();
+        std::filesystem::resize_file(tiff.path(), 8);
+        EXPECT_THAT(readPixels(image, QX_ERROR_IO), testing::Each(kUnwritten)) << page.tileSide;
+    }
+}
+
+TEST(TiffDamage, FileRewrittenWhileItIsOpenIsReadAsItIsThen) {
+    // Small blocks, which the reader and libtiff read along with the directory before them.
+    const TiffPageSpec strips = {.width = 16, .height = 16, .rowsPerStrip = 16};
+    const TiffPageSpec tiles = {.width = 16, .height = 16, .tileSide = 16};
+    for (TiffPageSpec page : {strips, tiles}) {
+        OpenTiff tiff(page);
+        QxImage& image = tiff.image();
+        EXPECT_EQ(readPixels(image), samplesOf<uint8_t>(page));
+        page.pattern = gradient;
+        writeFile(tiff.path(), tiffFile({page}));
+        EXPECT_EQ(readPixels(image), samplesOf<uint8_t>(page)) << page.tileSide;
+    }
 }
 
 TEST(TiffDamage, FailedRegionIsRetriedFromTheCorner) {

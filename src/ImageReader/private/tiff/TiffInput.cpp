@@ -81,11 +81,17 @@ bool TiffInput::selectDirectory(size_t index) {
         return true;
     if (!m_directoryOffsets || index >= m_directoryOffsets->size())
         return false;
+    const bool isNextInChain = m_nextInChain == index;
     forgetDirectory();
-    // TIFFSetDirectory would walk the chain from its start.
-    if (!TIFFSetSubDirectory(m_tiff, (*m_directoryOffsets)[index]))
+    const uint64_t offset = (*m_directoryOffsets)[index];
+    // libtiff reads the directory that its last one links to without more ado. Sent elsewhere, it
+    // first walks the whole chain, and TIFFSetDirectory would walk it from its start.
+    const bool isRead = (isNextInChain && TIFFReadDirectory(m_tiff) && TIFFCurrentDirOffset(m_tiff) == offset) ||
+                        TIFFSetSubDirectory(m_tiff, offset);
+    if (!isRead)
         return false;
     m_currentDirectory = index;
+    m_nextInChain = index + 1;
     return true;
 }
 
@@ -106,6 +112,7 @@ void TiffInput::selectExifDirectory(uint64_t offset) {
 
 void TiffInput::forgetDirectory() {
     m_currentDirectory.reset();
+    m_nextInChain.reset();
     m_layout.reset();
     m_fields.reset();
 }

@@ -75,6 +75,9 @@ private:
     TIFF* m_tiff = nullptr;
     std::optional<std::vector<uint64_t>> m_directoryOffsets;
     std::optional<size_t> m_currentDirectory;
+
+    /// The directory that libtiff reads next along the chain: after the header, the first one.
+    std::optional<size_t> m_nextInChain = 0;
     std::optional<TiffLayout> m_layout;
     std::optional<std::vector<const TIFFField*>> m_fields;
     bool m_hasReportedDamage = false;

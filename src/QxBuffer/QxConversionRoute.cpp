@@ -137,6 +137,8 @@ private:
     }
 
     ConversionRoute converterRoute(const ColourConverters& converters, ColourLayout layout, unsigned sampleBits) const {
+        if (!hasPlanesFor(m_source, m_from.componentCount()))
+            return refuse("Convert: The planes do not match the buffer type");
         if (!m_to.hasSamplesOf(sampleBits))
             return refuse("Convert: Unsupported destination samples");
         if (!destinationIsLaidOutAs(layout))

@@ -8,6 +8,7 @@
 #include "QxBuffer/QxBitFields.h"
 #include "QxBuffer/QxBufferGeometry.h"
 #include "QxBuffer/QxPixelLoops.h"
+#include "QxBuffer/QxStreamingWriter.h"
 
 #include <cstring>
 
@@ -84,9 +85,10 @@ private:
 class RowConverter {
 public:
     RowConverter(const QxBufferInfo& source, const QxBufferInfo& destination, const SampleLoops& loops,
-                 const RowRecipe& recipe)
+                 const RowRecipe& recipe, std::uint64_t bytesWritten)
         : m_sourceType(source), m_destinationType(destination), m_source(source), m_destination(destination),
-          m_loops(loops), m_recipe(recipe), m_samples(loops, recipe), m_isPacked(m_sourceType.isPacked()) {}
+          m_loops(loops), m_recipe(recipe), m_samples(loops, recipe), m_isPacked(m_sourceType.isPacked()),
+          m_writer(bytesWritten) {}
 
     bool convert(RowRange rows, std::uint64_t pixels) {
         if (m_source.joinsRows(pixels) && m_destination.joinsRows(pixels)) {
@@ -124,19 +126,37 @@ private:
 
     void convertByPixel(RowRange rows, std::uint64_t pixels) {
         const unsigned components = m_source.componentCount();
+        RearrangeLoop streamingRearrange = nullptr;
         if (components >= 3) {
-            m_rearrange = rearrangeLoop(m_loops.m_destinationSize, components, m_destination.componentCount(),
-                                        m_recipe.m_map[0] == 2);
+            const unsigned outComponents = m_destination.componentCount();
+            const bool exchanges = m_recipe.m_map[0] == 2;
+            m_rearrange = rearrangeLoop(m_loops.m_destinationSize, components, outComponents, exchanges);
+            if (m_writer.streams())
+                streamingRearrange =
+                    streamingRearrangeLoop(m_loops.m_destinationSize, components, outComponents, exchanges);
         }
+        // Staging converted samples costs a pass through the cache, which only pays where the
+        // destination is wider than the source. Shuffled pixels are never staged.
+        const bool stages = m_writer.streams() && m_loops.m_destinationSize > m_loops.m_sourceSize;
+        const std::size_t inBytes = components * m_loops.m_sourceSize;
+        const std::size_t outBytes = m_destination.componentCount() * m_loops.m_destinationSize;
         for (std::uint64_t y = rows.m_first; y < rows.m_first + rows.m_count; ++y) {
             const Byte* in = m_source.base(0) + m_source.bitPosition(0, 0, y) / 8;
             Byte* out = m_destination.base(0) + m_destination.bitPosition(0, 0, y) / 8;
-            if (!m_samples.changesNothing())
+            if (!m_samples.changesNothing() && stages) {
+                m_writer.writeRuns(out, pixels, outBytes, [&](std::size_t first, std::size_t count, Byte* to) {
+                    convertPixels(in + first * inBytes, to, count);
+                });
+            } else if (!m_samples.changesNothing()) {
                 convertPixels(in, out, pixels);
-            else if (m_rearrange != nullptr)
+            } else if (streamingRearrange != nullptr) {
+                streamingRearrange(in, out, pixels, filler());
+                m_writer.markStreamed();
+            } else if (m_rearrange != nullptr) {
                 m_rearrange(in, out, pixels, filler());
-            else
-                std::memcpy(out, in, pixels * components * m_loops.m_sourceSize);
+            } else {
+                m_writer.copy(out, in, pixels * inBytes);
+            }
         }
     }
 
@@ -261,6 +281,7 @@ private:
     RearrangeLoop m_rearrange = nullptr;
     Run m_fetched;
     std::array<Run, kMaxComponents> m_planes;
+    QxStreamingWriter m_writer;
 };
 
 } // namespace
@@ -271,7 +292,9 @@ bool convertRows(const QxBufferInfo& source, const QxBufferInfo& destination, Ro
         std::min(extentFrom(source.m_offsetX, source.m_width), extentFrom(destination.m_offsetX, destination.m_width));
     if (pixels == 0 || rows.m_count == 0)
         return true;
-    return RowConverter(source, destination, loops, recipe).convert(rows, pixels);
+    const std::uint64_t bytesWritten =
+        rows.m_count * pixels * QxTypeSet(destination).componentCount() * loops.m_destinationSize;
+    return RowConverter(source, destination, loops, recipe, bytesWritten).convert(rows, pixels);
 }
 
 } // namespace Qorvane

@@ -243,8 +243,16 @@ protected:
 
         SCOPED_TRACE(testing::Message() << "width " << width << std::hex << ", from " << from.info.m_bufferType
                                         << " to " << to.info.m_bufferType);
+        const std::vector<Bytes> unconverted = to.blocks;
         ASSERT_TRUE(convert(from.info, to.info));
         EXPECT_EQ(to.blocks, expected);
+
+        // Again as if the destination were larger than the cache, into the same blocks.
+        for (size_t i = 0; i < unconverted.size(); ++i)
+            std::copy(unconverted[i].begin(), unconverted[i].end(), to.blocks[i].begin());
+        const StreamingEverything streaming;
+        ASSERT_TRUE(convert(from.info, to.info)) << "streamed";
+        EXPECT_EQ(to.blocks, expected) << "streamed";
     }
 
 private:

@@ -124,6 +124,7 @@ struct StreamedByteSwap {
             swapOne(in, out, done);
         constexpr auto kIndices = std::make_index_sequence<sizeof(ByteVector)>{};
         for (; pixels - done >= kPixels; done += kPixels) {
+            fetchAhead(in + 3 * done);
             ByteVector bytes[3];
             std::memcpy(bytes, in + 3 * done, kBytes);
             const ByteVector first = pick<0, 0>(bytes[0], bytes[1], kIndices);

@@ -33,7 +33,7 @@ class QxStreamingWriter {
 public:
     static constexpr std::size_t kStagingBytes = 4096;
 
-    /// `totalBytes` is all that the conversion will write.
+    /// `totalBytes` is the size of the destination, of which the conversion may write only part.
     explicit QxStreamingWriter(std::uint64_t totalBytes) : m_streams(totalBytes >= streamingThreshold()) {}
 
     QxStreamingWriter(const QxStreamingWriter&) = delete;

@@ -11,6 +11,11 @@
 namespace Qorvane {
 
 void copyStreaming(void* destination, const void* source, size_t size) noexcept {
+    copyStreamingUnfenced(destination, source, size);
+    fenceStreamingStores();
+}
+
+void copyStreamingUnfenced(void* destination, const void* source, size_t size) noexcept {
     auto* to = static_cast<unsigned char*>(destination);
     const auto* from = static_cast<const unsigned char*>(source);
 #if defined(__SSE2__)
@@ -31,12 +36,17 @@ void copyStreaming(void* destination, const void* source, size_t size) noexcept 
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
     }
-    _mm_sfence();
     to += body;
     from += body;
     size -= body;
 #endif
     std::memcpy(to, from, size);
+}
+
+void fenceStreamingStores() noexcept {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace Qorvane

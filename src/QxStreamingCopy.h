@@ -10,4 +10,12 @@ namespace Qorvane {
 /// bytes are in place for any later load or for another thread handed the buffer.
 void copyStreaming(void* destination, const void* source, size_t size) noexcept;
 
+/// copyStreaming() without the fence, for a loop that streams many pieces: it must call
+/// fenceStreamingStores() once it is done, before anything reads the destination or the buffer is
+/// handed on. Pieces that end where the next begins keep whole cache lines together until then.
+void copyStreamingUnfenced(void* destination, const void* source, size_t size) noexcept;
+
+/// Orders every streaming store made so far before any later load or store.
+void fenceStreamingStores() noexcept;
+
 } // namespace Qorvane

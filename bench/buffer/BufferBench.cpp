@@ -77,9 +77,9 @@ void addBands(const std::string& name, double target, const Format& read, bool o
 
 void registerBenchmarks() {
     addRead("same format", 1.1, kGrey16, kGrey16);
-    addRead("uint16 to float", 1.3, kGrey16, kGreyFloat);
+    addRead("uint16 to float", 0.55, kGrey16, kGreyFloat);
     addBands("16-bit byte swap", 1.3, kGrey16, true, kSide);
-    addRead("RGB to BGR", 1.3, kRgb, kBgr);
+    addRead("RGB to BGR", 0.8, kRgb, kBgr);
     addRead("RGB to RGBA", 1.3, kRgb, kRgba);
     addRead("8-bit Bayer to RGB", 3, kBayer, kRgb);
     addRead("YUV 4:2:2 to RGB", 3, kYuv422, kRgb);

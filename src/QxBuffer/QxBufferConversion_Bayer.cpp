@@ -106,7 +106,8 @@ template <typename T>
 class Demosaicer {
 public:
     Demosaicer(const QxBufferInfo& source, const QxBufferInfo& region)
-        : m_source(source), m_region(region), m_redSite(redSiteOf(QxTypeSet(source))) {
+        : m_source(source), m_samples(QxBufferGeometry(source).base(0)), m_region(region),
+          m_redSite(redSiteOf(QxTypeSet(source))) {
         if (source.m_isBigEndian != region.m_isBigEndian)
             m_reverseBytes = sampleLoops<T, T>().m_reverseBytes;
     }
@@ -150,7 +151,7 @@ private:
     }
 
     void loadSamples(std::uint64_t index, std::size_t count, Byte* out) const {
-        const Byte* in = m_source.m_pData + index * sizeof(T);
+        const Byte* in = m_samples + index * sizeof(T);
         if (m_reverseBytes != nullptr)
             m_reverseBytes(in, out, count);
         else
@@ -158,6 +159,7 @@ private:
     }
 
     const QxBufferInfo& m_source;
+    const Byte* m_samples; ///< In the one block or the first plane.
     const QxBufferInfo& m_region;
     RedSite m_redSite;
     SampleLoop m_reverseBytes = nullptr;

@@ -180,9 +180,10 @@ template <typename G>
 void convertRegion(const QxBufferInfo& source, const QxBufferInfo& destination, ColourLayout layout) {
     const std::uint64_t sourceRowBytes = source.m_width * G::kBytes / G::kPixels;
     const std::uint64_t width = destination.m_width;
+    const Byte* samples = QxBufferGeometry(source).base(0);
     QxColourWriter writer(destination, layout);
     for (std::uint64_t y = 0; y < destination.m_height; ++y) {
-        const Byte* row = source.m_pData + (destination.m_offsetY + y) * sourceRowBytes;
+        const Byte* row = samples + (destination.m_offsetY + y) * sourceRowBytes;
         if (layout == ColourLayout::Mono) {
             convertLumaRun<G>(row, destination.m_offsetX, width, writer.row(y));
             continue;

@@ -24,7 +24,7 @@ constexpr unsigned bytesPerGroup(YuvSampling sampling) {
 std::optional<YuvSampling> yuvSamplingOf(QxTypeSet type);
 
 /// The work of every converter below. Of the source it reads only the width and the data, whose
-/// rows have no padding. QxBufferConversion::InitialiseLutsConv() must have run.
+/// rows have no padding, in its one block or its first plane. QxBufferConversion::InitialiseLutsConv() must have run.
 bool convertYuv(const QxBufferInfo& source, YuvSampling sampling, const QxBufferInfo& destination, ColourLayout layout);
 
 template <YuvSampling Sampling, ColourLayout Layout>

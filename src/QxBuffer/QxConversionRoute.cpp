@@ -137,6 +137,8 @@ private:
     }
 
     ConversionRoute converterRoute(const ColourConverters& converters, ColourLayout layout, unsigned sampleBits) const {
+        if (!hasPlanesFor(m_source, m_from.componentCount()))
+            return refuse("Convert: The planes do not match the buffer type");
         if (!m_to.hasSamplesOf(sampleBits))
             return refuse("Convert: Unsupported destination samples");
         if (!destinationIsLaidOutAs(layout))
@@ -172,12 +174,21 @@ private:
             return refuse("Convert: Unsupported destination samples");
         if (!hasPlanesFor(m_source, m_from.componentCount()) || !hasPlanesFor(m_destination, m_to.componentCount()))
             return refuse("Convert: The planes do not match the buffer type");
+        if (rows.m_count != 0 && runsIntoNextPlane(rows))
+            return refuse("Convert: The rows run from one plane into the next");
         if (m_destination.m_needFreeData && rows.m_count != 0) {
             const std::uint64_t endRow = m_destination.m_offsetY + rows.m_count;
             if (!fitsOwnedBlock(QxBufferGeometry(m_destination).bytesFor(endRow).value_or(0)))
                 return refuse("Convert: The region lies outside the allocated data");
         }
         return {kind, nullptr};
+    }
+
+    /// Planes that share a block lie `m_height` rows apart, so rows placed at or beyond the height of
+    /// one would be those of the next.
+    bool runsIntoNextPlane(RowRange rows) const {
+        const bool planesShareBlock = m_to.isPlanar() && m_to.componentCount() > 1 && m_destination.m_nbPlanes == 0;
+        return planesShareBlock && m_destination.m_offsetY + rows.m_count > m_destination.m_height;
     }
 
     /// The size of borrowed data is its user's business, but that of an allocated block is known.

@@ -31,7 +31,8 @@ ConversionRoute chooseRoute(const QxBufferInfo& source, const QxBufferInfo& dest
 bool destinationNamesRegion(const QxBufferInfo& source, const QxBufferInfo& destination);
 
 /// The rows of Kind::Rows. A destination whose origin row is at or beyond its height does not limit
-/// them: its user is placing rows in memory that is higher than the descriptor says.
+/// them: its user is placing rows in memory that is higher than the descriptor says. (Planes that
+/// share one block cannot be so placed: chooseRoute() refuses them.)
 RowRange rowRouteRows(const QxBufferInfo& source, const QxBufferInfo& destination);
 
 /// The rows of Kind::SingleComponent: those that both buffers hold.

@@ -1,8 +1,13 @@
 #include "QxBuffer/QxPixelLoops.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Qorvane {
 namespace {
@@ -81,6 +86,62 @@ void rearrange(const Byte* __restrict in, Byte* __restrict out, std::size_t pixe
     }
 }
 
+#if defined(__x86_64__)
+
+/// Exchanges the first and third of three bytes in sixteen pixels at a time, forty-eight bytes that
+/// it writes with streaming stores. Each vector of output takes its bytes from two of input.
+struct StreamedByteSwap {
+    static constexpr std::size_t kPixels = 16;
+    static constexpr std::size_t kBytes = 3 * kPixels;
+
+    /// The byte of the input that byte `index` of the output is.
+    static constexpr std::size_t from(std::size_t index) { return index + 2 - 2 * (index % 3); }
+
+    /// Output vector `Out` from input vectors `In` and `In + 1`. A byte that lies in neither is a
+    /// placeholder, for completeMiddle() to replace.
+    template <std::size_t Out, std::size_t In, std::size_t... Index>
+    static ByteVector pick(ByteVector low, ByteVector high, std::index_sequence<Index...>) {
+        constexpr std::size_t kFirst = 16 * In;
+        return __builtin_shufflevector(
+            low, high, (from(16 * Out + Index) - kFirst < 32 ? from(16 * Out + Index) - kFirst : Index)...);
+    }
+
+    template <std::size_t... Index>
+    static ByteVector completeMiddle(ByteVector kept, ByteVector last, std::index_sequence<Index...>) {
+        return __builtin_shufflevector(kept, last, (from(16 + Index) >= 32 ? from(16 + Index) - 16 : Index)...);
+    }
+
+    static void swapOne(const Byte* in, Byte* out, std::size_t pixel) {
+        out[3 * pixel] = in[3 * pixel + 2];
+        out[3 * pixel + 1] = in[3 * pixel + 1];
+        out[3 * pixel + 2] = in[3 * pixel];
+    }
+
+    static void run(const Byte* __restrict in, Byte* __restrict out, std::size_t pixels, const SampleBytes&) {
+        std::size_t done = 0;
+        // Streaming stores need a destination aligned to their width, which some pixel begins on.
+        for (; done < pixels && reinterpret_cast<std::uintptr_t>(out + 3 * done) % 16 != 0; ++done)
+            swapOne(in, out, done);
+        constexpr auto kIndices = std::make_index_sequence<sizeof(ByteVector)>{};
+        for (; pixels - done >= kPixels; done += kPixels) {
+            fetchAhead(in + 3 * done);
+            ByteVector bytes[3];
+            std::memcpy(bytes, in + 3 * done, kBytes);
+            const ByteVector first = pick<0, 0>(bytes[0], bytes[1], kIndices);
+            const ByteVector middle = completeMiddle(pick<1, 0>(bytes[0], bytes[1], kIndices), bytes[2], kIndices);
+            const ByteVector last = pick<2, 1>(bytes[1], bytes[2], kIndices);
+            auto* to = reinterpret_cast<__m128i*>(out + 3 * done);
+            _mm_stream_si128(to, reinterpret_cast<__m128i>(first));
+            _mm_stream_si128(to + 1, reinterpret_cast<__m128i>(middle));
+            _mm_stream_si128(to + 2, reinterpret_cast<__m128i>(last));
+        }
+        for (; done < pixels; ++done)
+            swapOne(in, out, done);
+    }
+};
+
+#endif
+
 template <typename T, unsigned In, unsigned Out>
 RearrangeLoop rearrangeLoopOf(bool exchange) {
     if (exchange)
@@ -92,6 +153,17 @@ RearrangeLoop rearrangeLoopOf(bool exchange) {
 }
 
 } // namespace
+
+RearrangeLoop streamingRearrangeLoop(std::size_t sampleSize, unsigned inComponents, unsigned outComponents,
+                                     bool exchangeRedAndBlue) {
+#if defined(__x86_64__)
+    // Without AVX2's byte shuffles, the shuffles take longer than the memory that streaming saves.
+    const bool isByteSwap = sampleSize == 1 && inComponents == 3 && outComponents == 3 && exchangeRedAndBlue;
+    if (isByteSwap && useAvx2())
+        return &Avx2Loop<&StreamedByteSwap::run>::run;
+#endif
+    return nullptr;
+}
 
 SampleLoop gatherLoop(std::size_t sampleSize, unsigned step) {
     return withUnsignedOfSize(sampleSize, [step]<typename T>(T) {

@@ -26,4 +26,10 @@ using RearrangeLoop = void (*)(const Byte* in, Byte* out, std::size_t pixels, co
 RearrangeLoop rearrangeLoop(std::size_t sampleSize, unsigned inComponents, unsigned outComponents,
                             bool exchangeRedAndBlue);
 
+/// A rearrangeLoop() that writes its output with streaming stores, which the caller must fence
+/// before the output is read; null where there is none that outruns the plain loop. Only for output
+/// far larger than the cache.
+RearrangeLoop streamingRearrangeLoop(std::size_t sampleSize, unsigned inComponents, unsigned outComponents,
+                                     bool exchangeRedAndBlue);
+
 } // namespace Qorvane

@@ -8,6 +8,7 @@
 #include "QxBuffer/QxBitFields.h"
 #include "QxBuffer/QxBufferGeometry.h"
 #include "QxBuffer/QxPixelLoops.h"
+#include "QxBuffer/QxStreamingWriter.h"
 
 #include <cstring>
 
@@ -25,23 +26,32 @@ class SampleConverter {
 public:
     SampleConverter(const SampleLoops& loops, const RowRecipe& recipe)
         : m_loops(loops), m_recipe(recipe), m_reverses(recipe.m_reverseBytes && loops.m_reverseBytes != nullptr),
-          m_adjusts(recipe.m_invert || recipe.m_shift != 0) {}
+          m_adjusts(recipe.m_invert || recipe.m_shift != 0), m_cast(loops.m_cast) {}
 
     bool adjusts() const { return m_adjusts; }
 
     /// Whether convertUnadjusted() changes nothing.
-    bool keepsUnadjusted() const { return !m_reverses && m_loops.m_cast == nullptr; }
+    bool keepsUnadjusted() const { return !m_reverses && m_cast == nullptr; }
 
     /// Whether convert() changes nothing.
     bool changesNothing() const { return keepsUnadjusted() && !m_adjusts; }
 
     /// Each of these answers where its result is: at `out`, or still at `in` if nothing changed.
     const Byte* convert(const Byte* in, std::size_t count, Byte* out) {
-        return convert(in, count, m_adjusts, m_loops.m_cast, out);
+        return convert(in, count, m_adjusts, m_cast, out);
     }
 
     const Byte* convertUnadjusted(const Byte* in, std::size_t count, Byte* out) {
-        return convert(in, count, false, m_loops.m_cast, out);
+        return convert(in, count, false, m_cast, out);
+    }
+
+    /// Makes the cast, which is the last step, write with streaming stores, if it can. Whoever then
+    /// converts must fence them.
+    bool castWithStreamingStores() {
+        if (m_loops.m_streamingCast == nullptr)
+            return false;
+        m_cast = m_loops.m_streamingCast;
+        return true;
     }
 
     /// Null when a sample has no entry.
@@ -77,6 +87,7 @@ private:
     const RowRecipe& m_recipe;
     bool m_reverses;
     bool m_adjusts;
+    SampleLoop m_cast;
     Run m_reversed;
     Run m_adjusted;
 };
@@ -84,9 +95,10 @@ private:
 class RowConverter {
 public:
     RowConverter(const QxBufferInfo& source, const QxBufferInfo& destination, const SampleLoops& loops,
-                 const RowRecipe& recipe)
+                 const RowRecipe& recipe, std::uint64_t destinationBytes)
         : m_sourceType(source), m_destinationType(destination), m_source(source), m_destination(destination),
-          m_loops(loops), m_recipe(recipe), m_samples(loops, recipe), m_isPacked(m_sourceType.isPacked()) {}
+          m_loops(loops), m_recipe(recipe), m_samples(loops, recipe), m_isPacked(m_sourceType.isPacked()),
+          m_writer(destinationBytes) {}
 
     bool convert(RowRange rows, std::uint64_t pixels) {
         if (m_source.joinsRows(pixels) && m_destination.joinsRows(pixels)) {
@@ -124,19 +136,33 @@ private:
 
     void convertByPixel(RowRange rows, std::uint64_t pixels) {
         const unsigned components = m_source.componentCount();
+        RearrangeLoop streamingRearrange = nullptr;
         if (components >= 3) {
-            m_rearrange = rearrangeLoop(m_loops.m_destinationSize, components, m_destination.componentCount(),
-                                        m_recipe.m_map[0] == 2);
+            const unsigned outComponents = m_destination.componentCount();
+            const bool exchanges = m_recipe.m_map[0] == 2;
+            m_rearrange = rearrangeLoop(m_loops.m_destinationSize, components, outComponents, exchanges);
+            if (m_writer.streams())
+                streamingRearrange =
+                    streamingRearrangeLoop(m_loops.m_destinationSize, components, outComponents, exchanges);
         }
+        // Streaming pays for casts into wider samples, for the exchange of red and blue bytes and for
+        // copies. Other loops, streamed through a staging buffer, measured no faster or slower.
+        const bool castStreams = m_writer.streams() && m_rearrange == nullptr && m_samples.castWithStreamingStores();
         for (std::uint64_t y = rows.m_first; y < rows.m_first + rows.m_count; ++y) {
             const Byte* in = m_source.base(0) + m_source.bitPosition(0, 0, y) / 8;
             Byte* out = m_destination.base(0) + m_destination.bitPosition(0, 0, y) / 8;
-            if (!m_samples.changesNothing())
+            if (!m_samples.changesNothing()) {
                 convertPixels(in, out, pixels);
-            else if (m_rearrange != nullptr)
+                if (castStreams)
+                    m_writer.markStreamed();
+            } else if (streamingRearrange != nullptr) {
+                streamingRearrange(in, out, pixels, filler());
+                m_writer.markStreamed();
+            } else if (m_rearrange != nullptr) {
                 m_rearrange(in, out, pixels, filler());
-            else
-                std::memcpy(out, in, pixels * components * m_loops.m_sourceSize);
+            } else {
+                m_writer.copy(out, in, pixels * components * m_loops.m_sourceSize);
+            }
         }
     }
 
@@ -261,6 +287,7 @@ private:
     RearrangeLoop m_rearrange = nullptr;
     Run m_fetched;
     std::array<Run, kMaxComponents> m_planes;
+    QxStreamingWriter m_writer;
 };
 
 } // namespace
@@ -271,7 +298,13 @@ bool convertRows(const QxBufferInfo& source, const QxBufferInfo& destination, Ro
         std::min(extentFrom(source.m_offsetX, source.m_width), extentFrom(destination.m_offsetX, destination.m_width));
     if (pixels == 0 || rows.m_count == 0)
         return true;
-    return RowConverter(source, destination, loops, recipe).convert(rows, pixels);
+    // A destination larger than the cache is not read again before the host reads it, even if this
+    // conversion writes only a band of it.
+    const std::uint64_t bytesWritten =
+        rows.m_count * pixels * QxTypeSet(destination).componentCount() * loops.m_destinationSize;
+    const std::uint64_t destinationBytes = QxBufferGeometry(destination).bytesFor(destination.m_height).value_or(0);
+    const std::uint64_t largestBytes = std::max(bytesWritten, destinationBytes);
+    return RowConverter(source, destination, loops, recipe, largestBytes).convert(rows, pixels);
 }
 
 } // namespace Qorvane

@@ -15,6 +15,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace Qorvane {
 
 /// Sample `index` of a run.
@@ -92,6 +96,44 @@ void castSamples(const Byte* __restrict in, Byte* __restrict out, std::size_t co
     }
 }
 
+/// Asks for the input that a streaming loop will read some way ahead of `at`: with streaming
+/// stores in flight, the processor's own prefetching leaves such loops waiting for their input
+/// (measured on an x86-64 server). The loop is often given one run of a longer row, so the address
+/// may lie beyond its input, or beyond any memory: a prefetch never faults.
+inline void fetchAhead(const Byte* at) {
+    constexpr std::uintptr_t kAhead = 8192;
+    // An address computed as a number, since a pointer may not be taken beyond its array.
+    const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(at) + kAhead;
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead), 0, 0); // NOLINT(performance-no-int-to-ptr)
+}
+
+/// castSamples() that writes its output with streaming stores, sixty-four bytes at a time, once the
+/// output is aligned to sixteen. The caller fences the stores before the output is read.
+template <typename S, typename D>
+void streamCastSamples(const Byte* __restrict in, Byte* __restrict out, std::size_t count) {
+#if defined(__x86_64__)
+    constexpr std::size_t kVector = 16;
+    constexpr std::size_t kBlock = 4 * kVector / sizeof(D);
+    std::size_t lead = 0;
+    while (lead < kVector && reinterpret_cast<std::uintptr_t>(out + lead * sizeof(D)) % kVector != 0)
+        ++lead;
+    // If no sample begins on a vector's boundary, all are cast as castSamples() casts them.
+    std::size_t done = std::min(lead < kVector ? lead : count, count);
+    castSamples<S, D>(in, out, done);
+    for (; count - done >= kBlock; done += kBlock) {
+        fetchAhead(in + done * sizeof(S));
+        alignas(kVector) Byte block[4 * kVector];
+        castSamples<S, D>(in + done * sizeof(S), block, kBlock);
+        auto* to = reinterpret_cast<__m128i*>(out + done * sizeof(D));
+        for (std::size_t i = 0; i < 4; ++i)
+            _mm_stream_si128(to + i, _mm_load_si128(reinterpret_cast<const __m128i*>(block) + i));
+    }
+    castSamples<S, D>(in + done * sizeof(S), out + done * sizeof(D), count - done);
+#else
+    castSamples<S, D>(in, out, count);
+#endif
+}
+
 template <typename T>
 void reverseSampleBytes(const Byte* __restrict in, Byte* __restrict out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
@@ -138,6 +180,17 @@ SampleLoop castLoop() {
         return fastest<&castSamples<S, D>>();
 }
 
+/// castLoop() with streaming stores, for a destination wider than the source; null for any other.
+template <typename S, typename D>
+SampleLoop streamingCastLoop() {
+    if constexpr (sizeof(D) <= sizeof(S))
+        return nullptr;
+    else if constexpr (std::is_integral_v<S> && std::is_integral_v<D>)
+        return fastest<&streamCastSamples<S, std::make_unsigned_t<D>>>();
+    else
+        return fastest<&streamCastSamples<S, D>>();
+}
+
 /// The bytes of one sample of any type.
 using SampleBytes = std::array<Byte, sizeof(std::uint64_t)>;
 
@@ -153,9 +206,10 @@ SampleBytes bytesOf(T sample) {
 struct SampleLoops {
     std::size_t m_sourceSize = 0;
     std::size_t m_destinationSize = 0;
-    SampleBytes m_allOnes{};             ///< -1 as a destination sample.
-    SampleLoop m_cast = nullptr;         ///< Null when the bits stay as they are.
-    SampleLoop m_reverseBytes = nullptr; ///< Null for a source of single bytes.
+    SampleBytes m_allOnes{};              ///< -1 as a destination sample.
+    SampleLoop m_cast = nullptr;          ///< Null when the bits stay as they are.
+    SampleLoop m_streamingCast = nullptr; ///< m_cast with streaming stores, if it has a version that has them.
+    SampleLoop m_reverseBytes = nullptr;  ///< Null for a source of single bytes.
 
     // For integer sources only.
     SampleBytes m_sourceAllOnes{};         ///< -1 as a source sample, then converted.
@@ -171,6 +225,7 @@ SampleLoops sampleLoops() {
     loops.m_destinationSize = sizeof(D);
     loops.m_allOnes = bytesOf(static_cast<D>(-1));
     loops.m_cast = castLoop<S, D>();
+    loops.m_streamingCast = streamingCastLoop<S, D>();
     if constexpr (sizeof(S) > 1)
         loops.m_reverseBytes = fastest<&reverseSampleBytes<UnsignedOfSize<sizeof(S)>>>();
     if constexpr (std::is_integral_v<S>) {

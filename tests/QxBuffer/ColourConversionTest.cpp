@@ -203,6 +203,33 @@ TEST(BayerValues, RegionOfOneRowOrColumnReadsNothingAroundIt) {
     }
 }
 
+TEST(ColourValues, SourcePlaneAllocatedApartIsReadAsSamples) {
+    const uint32_t sources[] = {QX_BUFFER_YUV422 | bits(16), QX_BUFFER_YUV444 | bits(24), QX_BUFFER_BAYER_GB | bits(8),
+                                QX_BUFFER_BAYER_RG | bits(16)};
+    for (const uint32_t source : sources) {
+        const TestBuffer inOneBlock(source, 4, 3, noise(4 * 3 * 3));
+        Bytes plane = inOneBlock.bytes;
+        unsigned char* planes[] = {plane.data()};
+        TestBuffer apart(source | kPlanar, 4, 3, {});
+        apart.m_pData = reinterpret_cast<unsigned char*>(planes);
+        apart.m_nbPlanes = 1;
+        for (const uint32_t layout : {kMono | bits(8), kRgb | bits(24), kBgr | kAlpha | bits(32)}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "from " << source << " to " << layout);
+            TestBuffer expected(layout, 4, 3, unwritten(4 * 3 * 4));
+            TestBuffer to(layout, 4, 3, unwritten(4 * 3 * 4));
+            ASSERT_TRUE(convert(inOneBlock, expected));
+            ASSERT_TRUE(convert(apart, to));
+            EXPECT_EQ(to.bytes, expected.bytes);
+        }
+
+        // The array of planes is no block of samples, whatever the type set says.
+        apart.m_bufferType = source;
+        TestBuffer refused(kRgb | bits(24), 4, 3, unwritten(4 * 3 * 3));
+        EXPECT_FALSE(convert(apart, refused));
+        EXPECT_THAT(refused.bytes, Each(kUnwritten));
+    }
+}
+
 TEST(BayerValues, SeparatePlanesAreAllocatedAndFilledInOrder) {
     const TestBuffer from(QX_BUFFER_BAYER_RG | bits(8), 2, 2, {10, 20, 20, 30});
     TestBuffer to(kRgb | kPlanar | bits(24), 2, 2, {});

@@ -129,6 +129,26 @@ TEST(ConvertBuffer, OriginRowBeyondTheDestinationLimitsOnlyMonochromeIntegers) {
     }
 }
 
+TEST(ConvertBuffer, RefusesRowsBeyondTheHeightOfPlanesInOneBlock) {
+    // Their rows would run into the next plane, which gets rows of its own.
+    TestBuffer borrowed(kRgb | kPlanar | bits(24), 5, 1, unwritten(5 * 3 * 4));
+    borrowed.m_offsetY = 1;
+    EXPECT_FALSE(convert(TestBuffer(kMono | kFloat | bits(32), 5, 3, noise(5 * 3 * 4)), borrowed));
+    EXPECT_THAT(borrowed.bytes, testing::Each(kUnwritten));
+
+    // An allocated block has room for three times the pixel, so its size does not stop them.
+    TestBuffer allocated(kRgb | kAlpha | kPlanar | bits(32), 8, 1, {});
+    allocated.m_offsetY = 1;
+    EXPECT_FALSE(convert(TestBuffer(QX_BUFFER_BAYER_RG | kRgb | bits(8), 8, 2, noise(16)), allocated));
+
+    // One plane has no neighbour to run into.
+    TestBuffer grey(kMono | kPlanar | kFloat | bits(32), 2, 1, unwritten(16));
+    grey.m_offsetY = 1;
+    const TestBuffer rows(kMono | kFloat | bits(32), 2, 1, noise(8));
+    EXPECT_TRUE(convert(rows, grey));
+    EXPECT_EQ(Bytes(grey.bytes.begin() + 8, grey.bytes.end()), rows.bytes);
+}
+
 TEST(ConvertBuffer, EmptyRegionWritesNothingAndSucceeds) {
     for (const uint32_t type : {kRgb | bits(24), kMono | bits(8), kMono | kFloat | bits(32)}) {
         for (int i = 0; i < 3; ++i) {

@@ -61,6 +61,7 @@ public:
         m_rowBits = uint64_t{width} * used;
         if (info.m_align >= 2)
             m_rowBits += 8 * ((info.m_align - (info.m_addLeft + width) * used / 8 % info.m_align) % info.m_align);
+        m_leadBits = random() % 2 == 0 ? 8 : 0;
         allocate(random);
     }
 
@@ -91,7 +92,8 @@ public:
     std::vector<Bytes> blocks;
 
 private:
-    /// The data starts one byte into its block, so no sample is aligned; it ends with the block.
+    /// The data starts one byte into its block, so that no sample is aligned, or at its start, so
+    /// that streaming stores can be aligned; it ends with the block.
     void allocate(std::mt19937& random) {
         const bool separate = m_storage == Storage::SeparatePlanes;
         const uint64_t end =
@@ -99,7 +101,7 @@ private:
             type.bits;
         for (unsigned i = 0; i < (separate ? m_components : 1); ++i) {
             blocks.push_back(noise((end + 7) / 8, random()));
-            m_planes.push_back(blocks.back().data() + 1);
+            m_planes.push_back(blocks.back().data() + m_leadBits / 8);
         }
         info.m_nbPlanes = separate ? m_components : 0;
         info.m_pData = separate ? reinterpret_cast<unsigned char*>(m_planes.data()) : m_planes[0];
@@ -115,14 +117,15 @@ private:
         const uint64_t row = (info.m_offsetY + y) * m_rowBits;
         const uint64_t column = (info.m_offsetX + x) * type.bits;
         if (m_storage == Storage::Interleaved)
-            return 8 + row + column * m_components + uint64_t{component} * type.bits;
+            return m_leadBits + row + column * m_components + uint64_t{component} * type.bits;
         const uint64_t planeBytes =
             m_storage == Storage::PlanesInOneBlock ? uint64_t{type.bits} * info.m_width * info.m_height / 8 : 0;
-        return 8 + component * planeBytes * 8 + row / m_components + column;
+        return m_leadBits + component * planeBytes * 8 + row / m_components + column;
     }
 
     unsigned m_components;
     Storage m_storage;
+    unsigned m_leadBits = 8;
     uint64_t m_rowBits;
     std::vector<unsigned char*> m_planes;
 };
@@ -243,8 +246,16 @@ protected:
 
         SCOPED_TRACE(testing::Message() << "width " << width << std::hex << ", from " << from.info.m_bufferType
                                         << " to " << to.info.m_bufferType);
+        const std::vector<Bytes> unconverted = to.blocks;
         ASSERT_TRUE(convert(from.info, to.info));
         EXPECT_EQ(to.blocks, expected);
+
+        // Again as if the destination were larger than the cache, into the same blocks.
+        for (size_t i = 0; i < unconverted.size(); ++i)
+            std::copy(unconverted[i].begin(), unconverted[i].end(), to.blocks[i].begin());
+        const StreamingEverything streaming;
+        ASSERT_TRUE(convert(from.info, to.info)) << "streamed";
+        EXPECT_EQ(to.blocks, expected) << "streamed";
     }
 
 private:
@@ -275,6 +286,55 @@ TEST_P(RowConversion, WholeSamplesMatchTheReference) {
 
 TEST_P(RowConversion, PackedSamplesMatchTheReference) {
     checkAllPairs(kPackedTypes);
+}
+
+TEST_P(RowConversion, StreamedRowsMatchTheReferenceAtEveryAlignment) {
+    const StreamingEverything streaming;
+    const Bytes rgb = noise(3 * 70);
+    const std::vector<uint16_t> words = fromBytes<uint16_t>(noise(2 * 70));
+    for (size_t lead = 0; lead < 16; ++lead) {
+        SCOPED_TRACE(lead);
+        const TestBuffer pixels(kRgb | bits(24), 70, 1, rgb);
+        TestBuffer swapped(kBgr | bits(24), 70, 1, unwritten(lead + rgb.size()));
+        swapped.m_pData += lead;
+        ASSERT_TRUE(convert(pixels, swapped));
+        Bytes expected = unwritten(lead);
+        for (size_t i = 0; i < rgb.size(); ++i)
+            expected.push_back(rgb[i / 3 * 3 + 2 - i % 3]);
+        EXPECT_EQ(swapped.bytes, expected);
+
+        const TestBuffer grey(kMono | bits(16), 70, 1, toBytes(words));
+        TestBuffer floats(kMono | kFloat | kSigned | bits(32), 70, 1, unwritten(lead + 4 * words.size()));
+        floats.m_pData += lead;
+        ASSERT_TRUE(convert(grey, floats));
+        expected = unwritten(lead);
+        appendBytes(expected, toBytes(std::vector<float>(words.begin(), words.end())));
+        EXPECT_EQ(floats.bytes, expected);
+    }
+}
+
+TEST(StreamingWriter, PutsEveryRunInPlace) {
+    const StreamingEverything streaming;
+    for (const size_t sampleBytes : {1, 3, 4, 24}) {
+        for (size_t lead = 0; lead < 64; lead += 7) {
+            const size_t samples = 3 * QxStreamingWriter::kStagingBytes / sampleBytes + 5;
+            Bytes block = unwritten(lead + samples * sampleBytes + 1);
+            {
+                QxStreamingWriter writer(block.size());
+                writer.writeRuns(block.data() + lead, samples, sampleBytes,
+                                 [&](size_t first, size_t count, unsigned char* out) {
+                                     ASSERT_LE(count * sampleBytes, QxStreamingWriter::kStagingBytes);
+                                     for (size_t i = 0; i < count * sampleBytes; ++i)
+                                         out[i] = static_cast<unsigned char>((first * sampleBytes + i) % 251);
+                                 });
+            }
+            Bytes expected = unwritten(lead);
+            for (size_t i = 0; i < samples * sampleBytes; ++i)
+                expected.push_back(static_cast<unsigned char>(i % 251));
+            expected.push_back(kUnwritten);
+            EXPECT_EQ(block, expected) << sampleBytes << " bytes from " << lead;
+        }
+    }
 }
 
 /// One row of `pixels` pixels, converted into `count` samples of T.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QxBuffer/QxInstructionSet.h"
+#include "QxBuffer/QxStreamingWriter.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -50,6 +51,14 @@ class EachInstructionSet : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override { Qorvane::limitToBaselineInstructions(GetParam()); }
     void TearDown() override { Qorvane::limitToBaselineInstructions(false); }
+};
+
+/// Makes conversions write every destination, however small, with streaming stores while it lives.
+struct StreamingEverything {
+    StreamingEverything() { Qorvane::setStreamingThreshold(1); }
+    ~StreamingEverything() { Qorvane::setStreamingThreshold(0); }
+    StreamingEverything(const StreamingEverything&) = delete;
+    StreamingEverything& operator=(const StreamingEverything&) = delete;
 };
 
 inline std::string instructionSetName(const testing::TestParamInfo<bool>& info) {

@@ -1,0 +1,26 @@
+#include "QxBuffer/QxStreamingWriter.h"
+
+#include <atomic>
+
+namespace Qorvane {
+namespace {
+
+std::atomic<std::uint64_t> s_threshold{0};
+
+/// A destination of this size fills much of a last-level cache, together with its source: written
+/// normally, little of it would still be there for the host to read. (The cache sizes that the
+/// system reports are those of the whole package, not of the cores that share one cache.)
+constexpr std::uint64_t kLargeDestination = std::uint64_t{16} << 20;
+
+} // namespace
+
+std::uint64_t streamingThreshold() {
+    const std::uint64_t chosen = s_threshold.load(std::memory_order_relaxed);
+    return chosen != 0 ? chosen : kLargeDestination;
+}
+
+void setStreamingThreshold(std::uint64_t bytes) {
+    s_threshold.store(bytes, std::memory_order_relaxed);
+}
+
+} // namespace Qorvane

@@ -298,13 +298,11 @@ bool convertRows(const QxBufferInfo& source, const QxBufferInfo& destination, Ro
         std::min(extentFrom(source.m_offsetX, source.m_width), extentFrom(destination.m_offsetX, destination.m_width));
     if (pixels == 0 || rows.m_count == 0)
         return true;
-    // A destination larger than the cache is not read again before the host reads it, even if this
-    // conversion writes only a band of it.
+    // Only what this conversion writes decides: a reader that converts block by block into a large
+    // buffer writes short runs of rows, which streaming stores made several times slower.
     const std::uint64_t bytesWritten =
         rows.m_count * pixels * QxTypeSet(destination).componentCount() * loops.m_destinationSize;
-    const std::uint64_t destinationBytes = QxBufferGeometry(destination).bytesFor(destination.m_height).value_or(0);
-    const std::uint64_t largestBytes = std::max(bytesWritten, destinationBytes);
-    return RowConverter(source, destination, loops, recipe, largestBytes).convert(rows, pixels);
+    return RowConverter(source, destination, loops, recipe, bytesWritten).convert(rows, pixels);
 }
 
 } // namespace Qorvane

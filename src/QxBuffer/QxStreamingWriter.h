@@ -33,8 +33,8 @@ class QxStreamingWriter {
 public:
     static constexpr std::size_t kStagingBytes = 4096;
 
-    /// `totalBytes` is the size of the destination, of which the conversion may write only part.
-    explicit QxStreamingWriter(std::uint64_t totalBytes) : m_streams(totalBytes >= streamingThreshold()) {}
+    /// `bytesWritten` is what the conversion writes into its destination.
+    explicit QxStreamingWriter(std::uint64_t bytesWritten) : m_streams(bytesWritten >= streamingThreshold()) {}
 
     QxStreamingWriter(const QxStreamingWriter&) = delete;
     QxStreamingWriter& operator=(const QxStreamingWriter&) = delete;

@@ -24,14 +24,18 @@ bool isAlreadyOpen(const std::string& key) {
     return mapAllImages.contains(key);
 }
 
-int detectVersion(const QxString& path) {
-    if (Dm3Image::isDm3Image(path))
+/// Opens the file once for both versions.
+int detectVersion(const QxFunctionLogger& trace, const QxString& path) {
+    const std::optional<GatanImage::Probe> probe = GatanImage::readProbe(trace, path);
+    if (!probe)
+        return 0;
+    if (Dm3Image::isDm3Image(*probe))
         return 3;
-    return Dm4Image::isDm4Image(path) ? 4 : 0;
+    return Dm4Image::isDm4Image(*probe) ? 4 : 0;
 }
 
-std::unique_ptr<GatanImage> createFile(const QxString& path) {
-    switch (detectVersion(path)) {
+std::unique_ptr<GatanImage> createFile(const QxFunctionLogger& trace, const QxString& path) {
+    switch (detectVersion(trace, path)) {
     case 3:
         return std::make_unique<Dm3Image>(path);
     case 4:
@@ -80,7 +84,7 @@ const GatanTagGroup* groupOrRoot(const GatanImage& file, const GatanTagGroup* gr
 
 GatanResult QpIsDmImage(const QxString& path, int* version) {
     QX_TRACE_SCOPE_WITH(trace, getGatanLogger(), "QpIsDmImage", "Path:  " << path.toStdString());
-    const int detected = detectVersion(path);
+    const int detected = detectVersion(trace, path);
     if (version)
         *version = detected;
     return QX_GATAN_SUCCESS;
@@ -99,7 +103,7 @@ GatanResult QpGatanOpen(const QxString& path, GatanImage** file) {
         return QX_GATAN_FILE_ERROR;
     // A slow disk must not hold up other threads, so this happens outside the lock. One of them may
     // open the same path meanwhile.
-    std::unique_ptr<GatanImage> opened = createFile(path);
+    std::unique_ptr<GatanImage> opened = createFile(trace, path);
     if (!opened || !opened->openImage())
         return QX_GATAN_FILE_ERROR;
 

@@ -18,6 +18,11 @@ size_t rootOffset(DmFlavour flavour) {
     return 8 + wordBytes(flavour);
 }
 
+/// The bytes up to the kind of the root's first entry, which tell a DM file from another.
+size_t detectedBytes(DmFlavour flavour) {
+    return rootOffset(flavour) + 2 + wordBytes(flavour) + 1;
+}
+
 Bytes fileEndingWith(DmFlavour flavour, const DmTag& tag) {
     return dmFile(flavour, {dmGroup("ImageList", {}), tag});
 }
@@ -36,7 +41,8 @@ TEST_P(DmDamagedFiles, AFileCutAnywhereDoesNotOpen) {
         ASSERT_EQ(open(file), QX_ERROR_NONE) << tag.label;
         while (file.size() > 4 + wordBytes(GetParam())) {
             file.pop_back();
-            ASSERT_EQ(open(file), QX_ERROR_IO) << tag.label << " in " << file.size() << " bytes";
+            const QxError expected = file.size() < detectedBytes(GetParam()) ? QX_ERROR_NOT_SUPPORTED : QX_ERROR_IO;
+            ASSERT_EQ(open(file), expected) << tag.label << " in " << file.size() << " bytes";
         }
     }
 }
@@ -96,25 +102,30 @@ TEST_P(DmDamagedFiles, WrongRecordsAreRefusedAndLocated) {
     const size_t entry = count + wordBytes(flavour);
     const size_t tag = entry + 4;
     const size_t delimiter = flavour.version == 3 ? tag : tag + 8;
+    const size_t secondEntry = entry + dmFile(flavour, {dmValue("v", 1)}).size() - dmFile(flavour, {}).size();
     struct Case {
         size_t offset;
         unsigned char byte;
         std::string record;
     };
     const Case cases[] = {
-        {rootOffset(flavour) - 1, 2, "Error when readind the <Byte-ordering>."},
         {count, 0x7F, "The offset of the TagGroup is " + std::to_string(rootOffset(flavour))},
         {count, 0xFF, "The offset of the TagGroup is " + std::to_string(rootOffset(flavour))},
-        {entry, 22, "The offset of the TagEntry is " + std::to_string(entry)},
+        {secondEntry, 22, "The offset of the TagEntry is " + std::to_string(secondEntry)},
         {delimiter + 3, '$', "Dm" + std::to_string(flavour.version) + "TagType is " + std::to_string(tag)},
         {delimiter + 4, 0x80, flavour.version == 3 ? "definition (-2147483647." : "definition (9223372036854775809."},
+        // Detection refuses these, as they begin no file that could be read.
+        {rootOffset(flavour) - 1, 2, ""},
+        {entry, 22, ""},
     };
     for (const Case& c : cases) {
         Bytes file = dmFile(flavour, {dmValue("v", 1), dmGroup("ImageList", {})});
         file[c.offset] = c.byte;
         const LogCapture log;
-        EXPECT_EQ(open(file), QX_ERROR_IO);
-        EXPECT_THAT(log.records(), Contains(EndsWith(c.record)));
+        EXPECT_EQ(open(file), c.record.empty() ? QX_ERROR_NOT_SUPPORTED : QX_ERROR_IO);
+        if (!c.record.empty()) {
+            EXPECT_THAT(log.records(), Contains(EndsWith(c.record)));
+        }
         EXPECT_EQ(m_reader.getNumImages(), 0U);
     }
 }

@@ -1,5 +1,6 @@
 #include "ImageReader/private/gatan/DmTest.h"
 #include "ImageReader/private/gatan/QrImageReaderGatan.h"
+#include "ImageReader/private/mrc/MrcFixtures.h"
 
 #include <atomic>
 #include <thread>
@@ -47,17 +48,31 @@ TEST_F(DmTest, EverySampleIsReadWhole) {
     }
 }
 
-TEST_F(DmTest, DetectionHoldsTheDataSizeAgainstTheFileSize) {
-    const auto header = [](int version, int64_t dataSize, size_t fileSize) {
-        Bytes bytes;
-        append<int32_t>(bytes, version, std::endian::big);
+/// A header and the start of a root group of one group entry, cut or padded with zeros to `fileSize`.
+Bytes dmHeader(int version, int64_t dataSize, size_t fileSize) {
+    const auto appendWord = [version](Bytes& bytes, int64_t word) {
         if (version == 3)
-            append(bytes, static_cast<int32_t>(dataSize), std::endian::big);
+            append(bytes, static_cast<int32_t>(word), std::endian::big);
         else
-            append(bytes, dataSize, std::endian::big);
-        bytes.resize(fileSize);
-        return bytes;
+            append(bytes, word, std::endian::big);
     };
+    Bytes bytes;
+    append<int32_t>(bytes, version, std::endian::big);
+    appendWord(bytes, dataSize);
+    appendText(bytes, std::string_view("\0\0\0\0\0\0", 6)); // Big-endian values; the root's two flags.
+    appendWord(bytes, 1);
+    bytes.push_back(20);
+    bytes.resize(fileSize);
+    return bytes;
+}
+
+Bytes withByte(Bytes bytes, size_t offset, uint8_t value) {
+    bytes.at(offset) = value;
+    return bytes;
+}
+
+TEST_F(DmTest, DetectionHoldsTheDataSizeAgainstTheFileSize) {
+    const auto header = dmHeader;
     struct Case {
         Bytes file;
         bool isDm;
@@ -75,6 +90,18 @@ TEST_F(DmTest, DetectionHoldsTheDataSizeAgainstTheFileSize) {
         {header(4, 0, 11), false, "ERROR Impossible to read the data size."},
         {header(3, 0, 3), false, "ERROR Impossible to read the version."},
         {header(5, 10, 34), false, nullptr},
+        // What follows the data size: the byte order, the root group's two flags, its entry count
+        // and the kind of its first entry.
+        {withByte(header(3, 10, 30), 11, 1), true, nullptr},
+        {withByte(header(4, 10, 34), 26, 21), true, nullptr},
+        {withByte(header(3, 10, 30), 11, 2), false, nullptr},
+        {withByte(header(4, 10, 34), 12, 1), false, nullptr},
+        {withByte(header(3, 10, 30), 12, 2), false, nullptr},
+        {withByte(header(4, 10, 34), 17, 2), false, nullptr},
+        {withByte(header(3, 10, 30), 17, 0), false, nullptr},
+        {withByte(header(3, 10, 30), 18, 22), false, nullptr},
+        {withByte(header(4, 10, 34), 26, 0), false, nullptr},
+        {header(4, 10, 26), false, nullptr},
     };
     const QrImageReaderGatan module;
     for (const Case& c : cases) {
@@ -88,6 +115,21 @@ TEST_F(DmTest, DetectionHoldsTheDataSizeAgainstTheFileSize) {
     }
     EXPECT_EQ(module.canRead(m_directory.path().c_str()), QX_ERROR_NOT_SUPPORTED);
     EXPECT_EQ(module.canRead(QxString(static_cast<const char*>(nullptr))), QX_ERROR_NOT_SUPPORTED);
+}
+
+TEST_F(DmTest, BigEndianMrcStacksThreePixelsWideAreLeftToTheirModule) {
+    // Such a file begins with 3, as DM3 does, and its width and depth stand where DM3 has its data size
+    // and byte order.
+    for (const int32_t mode : {0, 1, 2, 6}) {
+        for (const int32_t nz : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", nz " << nz);
+            const MrcStack stack = {.nx = 3, .ny = 2, .nz = nz, .mode = mode, .order = std::endian::big};
+            const std::string path = m_directory.write("stack.mrc", mrcFile(stack, noise(size_t{4} * 3 * 2 * nz)));
+            EXPECT_EQ(m_reader.open(path.c_str()), QX_ERROR_NONE);
+            EXPECT_EQ(tagValue(m_reader.getFileInfoTagRoot(), {"QrFileFormat"}), "MRC");
+            EXPECT_EQ(m_reader.getNumImages(), static_cast<unsigned long>(nz));
+        }
+    }
 }
 
 TEST_F(DmTest, StreamsAreNotRead) {

@@ -6,7 +6,9 @@
 #include "ImageReader/private/gatan/GatanIo.h"
 #include "ImageReader/private/gatan/GatanLog.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Qorvane {
@@ -22,6 +24,16 @@ public:
     GatanImage(const GatanImage&) = delete;
     GatanImage& operator=(const GatanImage&) = delete;
     virtual ~GatanImage();
+
+    /// The first bytes of a file, as many as detection looks at (fewer in a shorter file), and its size.
+    struct Probe {
+        std::array<unsigned char, 16 + 2 + 8 + 1> bytes{}; ///< A DM4 header, the root's flags and count, a kind.
+        size_t count = 0;
+        uint64_t fileSize = 0;
+    };
+
+    /// Opens the file once and reads its probe; nothing, after an ERROR, when it cannot be opened.
+    static std::optional<Probe> readProbe(const QxFunctionLogger& trace, const QxString& path);
 
     [[nodiscard]] virtual bool readHeader() = 0;
 
@@ -96,6 +108,10 @@ protected:
     }
 
     static bool detectOnPath(const Version& expected, const QxFunctionLogger& trace, const QxString& path);
+
+    /// Whether the probe begins a file of that version that the reader can open: the stream
+    /// detection, then a byte order of 0 or 1, root flags of 0 or 1, and a first entry of a known kind.
+    static bool detectOnProbe(const Version& expected, const QxFunctionLogger& trace, const Probe& probe);
     static bool detectOnStream(const Version& expected, const QxFunctionLogger& trace, GatanStream& stream,
                                uint64_t fileSize, int& version, uint64_t& dataSize);
     bool readHeaderAs(const Version& version, const QxFunctionLogger& trace);

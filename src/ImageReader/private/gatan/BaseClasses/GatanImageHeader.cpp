@@ -3,6 +3,7 @@
 
 #include "ImageReader/private/gatan/BaseClasses/GatanImage.h"
 
+#include "QxFile.h"
 #include "QxFileHelper.h"
 
 namespace Qorvane {
@@ -13,25 +14,79 @@ constexpr bool isUsualOverhead(uint64_t overhead, uint64_t largest) {
     return overhead >= 12 && overhead <= largest && overhead % 4 == 0;
 }
 
-bool openForReading(const QxFunctionLogger& trace, const QxString& path, GatanStream& stream) {
+/// Opens the file with `open`, which answers whether it could, after checking that it may be read.
+template <class Open>
+bool openForReading(const QxFunctionLogger& trace, const QxString& path, const Open& open) {
     if (!QxFileHelper::isAccessible(path, QxFileHelper::QX_ACCESS_READ)) {
         LOG4CPLUS_ERROR(trace, "Impossible to access to the file:\n\t" << path.toStdString());
         return false;
     }
-    if (!stream.open(path)) {
+    if (!open()) {
         LOG4CPLUS_ERROR(trace, "Impossible to open the file:\n\t" << path.toStdString());
         return false;
     }
     return true;
 }
 
+bool openForReading(const QxFunctionLogger& trace, const QxString& path, GatanStream& stream) {
+    return openForReading(trace, path, [&] { return stream.open(path); });
+}
+
+constexpr bool isFlag(int64_t value) {
+    return value == 0 || value == 1;
+}
+
+/// A tag group or a data tag.
+constexpr bool isEntryKind(uint8_t kind) {
+    return kind == 20 || kind == 21;
+}
+
 } // namespace
 
+std::optional<GatanImage::Probe> GatanImage::readProbe(const QxFunctionLogger& trace, const QxString& path) {
+    Probe probe;
+    const auto open = [&] {
+        const QxFileHandle file(QxFileHelper::open(path, "rbe"));
+        const std::optional<uint64_t> size = file ? getStreamSize(file.get()) : std::nullopt;
+        if (size) {
+            probe.fileSize = *size;
+            probe.count = readAt(file.get(), 0, probe.bytes.data(), probe.bytes.size());
+        }
+        return size.has_value();
+    };
+    return openForReading(trace, path, open) ? std::optional(probe) : std::nullopt;
+}
+
 bool GatanImage::detectOnPath(const Version& expected, const QxFunctionLogger& trace, const QxString& path) {
-    GatanStream stream;
+    const std::optional<Probe> probe = readProbe(trace, path);
+    return probe && detectOnProbe(expected, trace, *probe);
+}
+
+bool GatanImage::detectOnProbe(const Version& expected, const QxFunctionLogger& trace, const Probe& probe) {
+    GatanStream stream({probe.bytes.data(), probe.count}, 0);
     int version = 0;
     uint64_t dataSize = 0;
-    return openForReading(trace, path, stream) && expected.detect(stream, stream.getBytesLeft(), version, dataSize);
+    if (!expected.detect(stream, probe.fileSize, version, dataSize))
+        return false;
+
+    // Other formats can begin with the same two numbers, such as a big-endian MRC stack 3 pixels wide.
+    int32_t ordering = -1;
+    uint8_t sorted = 2;
+    uint8_t open = 2;
+    if (!ReadOneInt32BigEndian(stream, ordering) || !isFlag(ordering) || !ReadOneByte(stream, sorted) ||
+        !ReadOneByte(stream, open) || !isFlag(sorted) || !isFlag(open)) {
+        LOG4CPLUS_DEBUG(trace, "No byte order and root flags of 0 or 1.");
+        return false;
+    }
+    // A file without entries has no "ImageList", so it cannot be opened either.
+    uint64_t nbEntries = 0;
+    uint8_t kind = 0;
+    if (!readWord(stream, expected.wordSize, nbEntries) || nbEntries == 0 || !ReadOneByte(stream, kind) ||
+        !isEntryKind(kind)) {
+        LOG4CPLUS_DEBUG(trace, "No first entry in the root group.");
+        return false;
+    }
+    return true;
 }
 
 bool GatanImage::detectOnStream(const Version& expected, const QxFunctionLogger& trace, GatanStream& stream,

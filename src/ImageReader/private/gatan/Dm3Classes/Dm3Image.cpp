@@ -23,6 +23,11 @@ bool Dm3Image::isDm3Image(GatanStream& stream, uint64_t fileSize, int& version, 
     return detectOnStream(s_version, trace, stream, fileSize, version, dataSize);
 }
 
+bool Dm3Image::isDm3Image(const Probe& probe) {
+    QX_TRACE_SCOPE(trace, getGatanLogger(), "Dm3Image.IsDm3Image");
+    return detectOnProbe(s_version, trace, probe);
+}
+
 bool Dm3Image::readHeader() {
     QX_TRACE_SCOPE(trace, getGatanLogger(), "Dm3Image.readHeader");
     return readHeaderAs(s_version, trace);

@@ -15,6 +15,9 @@ public:
     /// The same at the stream's position, handing out each of the two numbers once it is read.
     static bool isDm3Image(GatanStream& stream, uint64_t fileSize, int& version, uint64_t& dataSize);
 
+    /// Whether the probe begins a file of version 3 that this reader can open.
+    static bool isDm3Image(const Probe& probe);
+
     bool readHeader() override;
     bool allocateRootGroup() override;
 

@@ -23,6 +23,11 @@ bool Dm4Image::isDm4Image(GatanStream& stream, uint64_t fileSize, int& version, 
     return detectOnStream(s_version, trace, stream, fileSize, version, dataSize);
 }
 
+bool Dm4Image::isDm4Image(const Probe& probe) {
+    QX_TRACE_SCOPE(trace, getGatanLogger(), "Dm4Image.IsDm4Image");
+    return detectOnProbe(s_version, trace, probe);
+}
+
 bool Dm4Image::readHeader() {
     QX_TRACE_SCOPE(trace, getGatanLogger(), "Dm4Image.readHeader");
     return readHeaderAs(s_version, trace);

@@ -3,6 +3,7 @@
 #include "ImageReader/private/gatan/BaseClasses/GatanImage.h"
 #include "ImageReader/private/gatan/GatanPixelConverter.h"
 #include "QxCheckedMath.h"
+#include "QxStreamingCopy.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,6 +13,28 @@ namespace {
 
 /// Runs that begin closer together than this are cheaper to read with the gaps than one by one.
 constexpr uint64_t kLargestBufferedPitch = 2048;
+
+/// Converted pixels of at least this much go around the cache, which they would not fit, in pieces
+/// that stay in the second-level cache.
+constexpr uint64_t kStreamedBytes = uint64_t{16} << 20;
+constexpr size_t kStreamedPieceBytes = size_t{256} << 10;
+
+/// The alignment of a batch, and the bytes that its storage has to spare for it.
+constexpr uintptr_t kBatchAlignment = 64;
+constexpr size_t kBatchSpareBytes = 2 * kBatchAlignment;
+
+/// An aligned place in `storage` for bytes that stand at `offset` in the file. The kernel copies
+/// from the page cache several times slower on some machines into a destination 1 to 31 bytes
+/// past the file offset, modulo a page, so the place avoids those.
+unsigned char* placeForRead(std::vector<unsigned char>& storage, uint64_t offset) {
+    constexpr uintptr_t kPageBytes = 4096;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
+    uintptr_t place = (start + kBatchAlignment - 1) & ~(kBatchAlignment - 1);
+    const uintptr_t distance = (place - static_cast<uintptr_t>(offset)) % kPageBytes;
+    if (distance != 0 && distance < 32)
+        place += kBatchAlignment;
+    return storage.data() + (place - start);
+}
 
 struct ImageSize {
     int width = 0;
@@ -50,13 +73,22 @@ public:
         return true;
     }
 
+    /// The file offset of the next byte that `read` delivers.
+    uint64_t getNextOffset() const {
+        return m_bytesLeftInRun > 0 ? static_cast<uint64_t>(m_stream.getPosition()) : getRunStart(m_nextRun);
+    }
+
 private:
     bool hasCloseRuns() const { return (m_runsPerSlice > 1 ? m_rowPitch : m_slicePitch) <= kLargestBufferedPitch; }
 
+    uint64_t getRunStart(uint64_t run) const {
+        const uint64_t slice = run / m_runsPerSlice;
+        const uint64_t row = run % m_runsPerSlice;
+        return m_arrayOffset + m_boxOffset + slice * m_slicePitch + row * m_rowPitch;
+    }
+
     bool startNextRun() {
-        const uint64_t slice = m_nextRun / m_runsPerSlice;
-        const uint64_t row = m_nextRun % m_runsPerSlice;
-        const uint64_t start = m_arrayOffset + m_boxOffset + slice * m_slicePitch + row * m_rowPitch;
+        const uint64_t start = getRunStart(m_nextRun);
         ++m_nextRun;
         m_bytesLeftInRun = m_runBytes;
         return m_stream.skip(start - m_stream.getPosition());
@@ -98,12 +130,27 @@ bool deliverPixels(BoxSource& source, GatanPixelConverter& converter, uint64_t n
         return source.read(buffer, nbPixels * elementBytes);
 
     const size_t batchPixels = std::min<uint64_t>(nbPixels, converter.getBatchPixels());
-    std::vector<unsigned char> batch(batchPixels * elementBytes);
+    const size_t pixelBytes = converter.getDeliveredPixelBytes();
+    std::vector<unsigned char> batches(batchPixels * elementBytes + kBatchSpareBytes);
+    // The pixels of a destination beyond the cache are converted a piece at a time in the cache and
+    // streamed out, so that the destination is not read before it is written.
+    const bool isStreamed = nbPixels * pixelBytes >= kStreamedBytes;
+    const size_t piecePixels = isStreamed ? std::clamp<size_t>(kStreamedPieceBytes / pixelBytes, 1, batchPixels) : 0;
+    std::vector<unsigned char> piece(piecePixels * pixelBytes);
     for (uint64_t done = 0; done < nbPixels; done += batchPixels) {
         const size_t count = std::min<uint64_t>(batchPixels, nbPixels - done);
-        if (!source.read(batch.data(), count * elementBytes) ||
-            !converter.convert(batch.data(), count, buffer + done * converter.getDeliveredPixelBytes()))
+        unsigned char* const batch = placeForRead(batches, source.getNextOffset());
+        unsigned char* const pixels = buffer + done * pixelBytes;
+        if (!source.read(batch, count * elementBytes))
             return false;
+        if (!isStreamed && !converter.convert(batch, count, pixels))
+            return false;
+        for (size_t first = 0; isStreamed && first < count; first += piecePixels) {
+            const size_t pieceCount = std::min(piecePixels, count - first);
+            if (!converter.convert(batch + first * elementBytes, pieceCount, piece.data()))
+                return false;
+            copyStreaming(pixels + first * pixelBytes, piece.data(), pieceCount * pixelBytes);
+        }
     }
     return true;
 }

@@ -137,6 +137,22 @@ TEST_P(DmPixels, BoxesAcrossSlices) {
     }
 }
 
+TEST_P(DmPixels, ConvertedPixelsBeyondTheCacheAreAllDelivered) {
+    // Over 16 MiB of floats, in batches and pieces that the pixels do not fill evenly.
+    constexpr size_t kWidth = 2001;
+    constexpr size_t kHeight = 1051;
+    const auto pixels = fromBytes<uint16_t>(noise(kWidth * kHeight * 2 * 2));
+    QxImage& image = openImage(dmImage(10, {kWidth, kHeight, 2}, dmArray("Data", pixels)), GetParam());
+    EXPECT_EQ(readAs<float>(image, {QX_PIXEL_MONO, QX_ENCODING_FLOAT32}),
+              std::vector<float>(pixels.begin(), pixels.end()));
+
+    const Box box = {1, 0, kWidth - 1, 2 * kHeight};
+    const std::vector<uint16_t> expected = fromBytes<uint16_t>(crop(toBytes(pixels), kWidth, 2, box));
+    narrowRegion(image, {1, 0, kWidth - 1, kHeight}, 0, 1);
+    EXPECT_EQ(readAs<float>(image, {QX_PIXEL_MONO, QX_ENCODING_FLOAT32}),
+              std::vector<float>(expected.begin(), expected.end()));
+}
+
 TEST_P(DmPixels, ThumbnailAndMainImageAreReadInTurn) {
     ASSERT_EQ(open(dmImageFile(GetParam(), {dmImage(23, {1, 1}, dmArray<int32_t>("Data", {0x010203})),
                                             dmImage(2, {2, 2}, dmArray<float>("Data", {1, 2, 3, 4}))})),

@@ -14,8 +14,8 @@ namespace {
 /// Runs that begin closer together than this are cheaper to read with the gaps than one by one.
 constexpr uint64_t kLargestBufferedPitch = 2048;
 
-/// Converted pixels of at least this much go around the cache, which they would not fit, in pieces
-/// that stay in the second-level cache.
+/// Converted pixels of at least this much may go around the cache, which they would not fit, in
+/// pieces that stay in the second-level cache.
 constexpr uint64_t kStreamedBytes = uint64_t{16} << 20;
 constexpr size_t kStreamedPieceBytes = size_t{256} << 10;
 
@@ -132,9 +132,10 @@ bool deliverPixels(BoxSource& source, GatanPixelConverter& converter, uint64_t n
     const size_t batchPixels = std::min<uint64_t>(nbPixels, converter.getBatchPixels());
     const size_t pixelBytes = converter.getDeliveredPixelBytes();
     std::vector<unsigned char> batches(batchPixels * elementBytes + kBatchSpareBytes);
-    // The pixels of a destination beyond the cache are converted a piece at a time in the cache and
-    // streamed out, so that the destination is not read before it is written.
-    const bool isStreamed = nbPixels * pixelBytes >= kStreamedBytes;
+    // The pixels of a destination beyond the cache may be converted a piece at a time in the cache and
+    // streamed out, so that the destination is not read before it is written. As measured, that pays
+    // when the bytes are reversed as well, and a single pass into the destination is faster otherwise.
+    const bool isStreamed = converter.isReversed() && nbPixels * pixelBytes >= kStreamedBytes;
     const size_t piecePixels = isStreamed ? std::clamp<size_t>(kStreamedPieceBytes / pixelBytes, 1, batchPixels) : 0;
     std::vector<unsigned char> piece(piecePixels * pixelBytes);
     for (uint64_t done = 0; done < nbPixels; done += batchPixels) {

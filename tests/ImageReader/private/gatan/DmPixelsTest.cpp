@@ -138,7 +138,8 @@ TEST_P(DmPixels, BoxesAcrossSlices) {
 }
 
 TEST_P(DmPixels, ConvertedPixelsBeyondTheCacheAreAllDelivered) {
-    // Over 16 MiB of floats, in batches and pieces that the pixels do not fill evenly.
+    // Over 16 MiB of floats, streamed out when their bytes are reversed, in batches and pieces that
+    // the pixels do not fill evenly.
     constexpr size_t kWidth = 2001;
     constexpr size_t kHeight = 1051;
     const auto pixels = fromBytes<uint16_t>(noise(kWidth * kHeight * 2 * 2));

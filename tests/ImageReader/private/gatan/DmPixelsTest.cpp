@@ -1,5 +1,6 @@
 #include "ImageReader/private/gatan/DmTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -152,6 +153,32 @@ TEST_P(DmPixels, ConvertedPixelsBeyondTheCacheAreAllDelivered) {
     narrowRegion(image, {1, 0, kWidth - 1, kHeight}, 0, 1);
     EXPECT_EQ(readAs<float>(image, {QX_PIXEL_MONO, QX_ENCODING_FLOAT32}),
               std::vector<float>(expected.begin(), expected.end()));
+}
+
+TEST_F(DmTest, RowsAreRightInABufferJustPastTheirFileOffsets) {
+    // Rows far apart and shorter than 64 KiB, into a buffer 1 to 31 bytes past their file offsets,
+    // modulo a page, where the kernel copies slowly.
+    constexpr size_t kWidth = 3000;
+    constexpr size_t kHeight = 5;
+    const auto pixels = fromBytes<uint16_t>(noise(kWidth * kHeight * 2));
+    const Bytes file = dmImageFile({}, {dmImage(10, {kWidth, kHeight}, dmArray("Data", pixels))});
+    const Bytes stored = toBytes(pixels);
+    const auto arrayOffset =
+        static_cast<size_t>(std::search(file.begin(), file.end(), stored.begin(), stored.end()) - file.begin());
+    ASSERT_EQ(open(file), QX_ERROR_NONE);
+    QxImage& image = getImage(0);
+    const Box box = {1, 1, kWidth - 2, kHeight - 2};
+    ASSERT_EQ(image.setImageRegion(regionOf(image, box)), QX_ERROR_NONE);
+    const Bytes expected = crop(stored, kWidth, 2, box);
+
+    const size_t firstOffset = arrayOffset + 2 * (kWidth + 1);
+    for (const size_t distance : {1, 16, 31}) {
+        Bytes storage(expected.size() + 8192);
+        const auto start = reinterpret_cast<uintptr_t>(storage.data());
+        unsigned char* const destination = storage.data() + (firstOffset + distance - start) % 4096;
+        ASSERT_EQ(image.readData(destination), QX_ERROR_NONE);
+        EXPECT_EQ(Bytes(destination, destination + expected.size()), expected) << distance;
+    }
 }
 
 TEST_P(DmPixels, ThumbnailAndMainImageAreReadInTurn) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
@@ -42,23 +43,16 @@ size_t readAll(int descriptor, uint64_t offset, unsigned char* bytes, size_t siz
 
 constexpr uintptr_t kPageBytes = 4096;
 
-// The kernel's copy from the page cache runs three to four times slower on this kind of machine when
-// the destination lies 1 to 31 bytes past the file offset, modulo a page. That is the common case:
-// allocators put large blocks 16 bytes into a page, and many files put their samples at offset 8.
-bool isSlowPlacement(const void* destination, uint64_t offset) {
-    const uintptr_t distance = (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(offset)) % kPageBytes;
-    return distance != 0 && distance < 32;
-}
-
 // Below this a read is too short for its placement to matter.
-constexpr size_t kStagedReadMinimum = size_t{64} << 10;
+constexpr size_t kStagedReadMinimum = size_t{4} << 10;
 
 // Pieces small enough to stay in the second-level cache between the read and the copy.
 constexpr size_t kStagingBytes = size_t{256} << 10;
 
 // A slowly placed read goes through a staging buffer half a page from the file offset, where both
-// the kernel's copy and the copy out are fast; the copy out streams past the cache, so the host's
-// buffer is not read before it is written.
+// the kernel's copy and the copy out are fast. A read of more than a piece streams its copy out past
+// the cache, so that the destination is not read before it is written; a shorter one copies through
+// the cache, where its reader may want it next.
 size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t size) {
     thread_local const std::unique_ptr<unsigned char[]> block(
         new (std::nothrow) unsigned char[kStagingBytes + kPageBytes]);
@@ -71,7 +65,10 @@ size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t 
     while (done < size) {
         const size_t wanted = std::min(kStagingBytes, size - done);
         const size_t count = readAll(descriptor, offset + done, staging, wanted);
-        copyStreaming(bytes + done, staging, count);
+        if (size > kStagingBytes)
+            copyStreaming(bytes + done, staging, count);
+        else
+            std::memcpy(bytes + done, staging, count);
         done += count;
         if (count != wanted)
             break;
@@ -80,6 +77,11 @@ size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t 
 }
 
 } // namespace
+
+bool isSlowPlacement(const void* destination, uint64_t offset) {
+    const uintptr_t distance = (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(offset)) % kPageBytes;
+    return distance != 0 && distance < 32;
+}
 
 size_t readAt(FILE* file, uint64_t offset, void* buffer, size_t size) {
     if (!fitsWithin(offset, size, std::numeric_limits<off_t>::max()))

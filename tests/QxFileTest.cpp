@@ -27,7 +27,8 @@ TEST(File, ReadsTheFileAtEveryPlacementOfTheDestination) {
     const struct {
         uint64_t offset;
         size_t size;
-    } reads[] = {{8, kFileBytes - 8}, {0, kFileBytes}, {4096 + 100, (size_t{300} << 10) + 5}, {777, 70000}};
+    } reads[] = {
+        {8, kFileBytes - 8}, {0, kFileBytes}, {4096 + 100, (size_t{300} << 10) + 5}, {777, 70000}, {3000, 5000}};
     for (const auto& read : reads) {
         for (size_t place = 0; place < 4096; place += 4) {
             SCOPED_TRACE(testing::Message()

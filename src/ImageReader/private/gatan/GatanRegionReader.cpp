@@ -3,6 +3,7 @@
 #include "ImageReader/private/gatan/BaseClasses/GatanImage.h"
 #include "ImageReader/private/gatan/GatanPixelConverter.h"
 #include "QxCheckedMath.h"
+#include "QxFile.h"
 #include "QxStreamingCopy.h"
 
 #include <algorithm>
@@ -24,27 +25,15 @@ constexpr size_t kStreamedPieceBytes = size_t{256} << 10;
 constexpr uintptr_t kBatchAlignment = 64;
 constexpr size_t kBatchSpareBytes = 2 * kBatchAlignment;
 
-/// Whether the kernel copies bytes at `offset` of the file slowly to `destination`: several times
-/// slower on some machines when the destination lies 1 to 31 bytes past the offset, modulo a page.
-bool isSlowPlacement(uintptr_t destination, uint64_t offset) {
-    constexpr uintptr_t kPageBytes = 4096;
-    const uintptr_t distance = (destination - static_cast<uintptr_t>(offset)) % kPageBytes;
-    return distance != 0 && distance < 32;
-}
-
 /// An aligned place in `storage` for bytes that stand at `offset` in the file, where the kernel
 /// copies them fast.
 unsigned char* placeForRead(std::vector<unsigned char>& storage, uint64_t offset) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
     uintptr_t place = (start + kBatchAlignment - 1) & ~(kBatchAlignment - 1);
-    if (isSlowPlacement(place, offset))
+    if (isSlowPlacement(reinterpret_cast<const void*>(place), offset))
         place += kBatchAlignment;
     return storage.data() + (place - start);
 }
-
-/// Shorter reads of a slowly placed run go through a place of their own; longer ones are staged by
-/// the file read itself.
-constexpr uint64_t kLargestStagedRun = uint64_t{64} << 10;
 
 struct ImageSize {
     int width = 0;
@@ -74,7 +63,7 @@ public:
             if (m_bytesLeftInRun == 0 && !startNextRun())
                 return false;
             const uint64_t piece = std::min(size, m_bytesLeftInRun);
-            if (!readPiece(buffer, piece))
+            if (!(hasCloseRuns() ? m_stream.read(buffer, piece) : m_stream.readUnbuffered(buffer, piece)))
                 return false;
             buffer += piece;
             size -= piece;
@@ -90,20 +79,6 @@ public:
 
 private:
     bool hasCloseRuns() const { return (m_runsPerSlice > 1 ? m_rowPitch : m_slicePitch) <= kLargestBufferedPitch; }
-
-    bool readPiece(unsigned char* buffer, uint64_t size) {
-        if (hasCloseRuns())
-            return m_stream.read(buffer, size);
-        const auto position = static_cast<uint64_t>(m_stream.getPosition());
-        if (size >= kLargestStagedRun || !isSlowPlacement(reinterpret_cast<uintptr_t>(buffer), position))
-            return m_stream.readUnbuffered(buffer, size);
-        m_staging.resize(kLargestStagedRun + kBatchSpareBytes);
-        unsigned char* const staged = placeForRead(m_staging, position);
-        if (!m_stream.readUnbuffered(staged, size))
-            return false;
-        std::copy_n(staged, size, buffer);
-        return true;
-    }
 
     uint64_t getRunStart(uint64_t run) const {
         const uint64_t slice = run / m_runsPerSlice;
@@ -127,7 +102,6 @@ private:
     uint64_t m_runsPerSlice;
     uint64_t m_nextRun = 0;
     uint64_t m_bytesLeftInRun = 0;
-    std::vector<unsigned char> m_staging;
 };
 
 QxDataFormat getStoredFormat(const GatanImage& file) {

@@ -298,11 +298,15 @@ bool convertRows(const QxBufferInfo& source, const QxBufferInfo& destination, Ro
         std::min(extentFrom(source.m_offsetX, source.m_width), extentFrom(destination.m_offsetX, destination.m_width));
     if (pixels == 0 || rows.m_count == 0)
         return true;
-    // Only what this conversion writes decides: a reader that converts block by block into a large
-    // buffer writes short runs of rows, which streaming stores made several times slower.
-    const std::uint64_t bytesWritten =
-        rows.m_count * pixels * QxTypeSet(destination).componentCount() * loops.m_destinationSize;
-    return RowConverter(source, destination, loops, recipe, bytesWritten).convert(rows, pixels);
+    // A conversion streams when it writes enough itself, or when its long rows are part of a large
+    // destination that a reader converts batch by batch. Short rows, as of TIFF tiles put in place one
+    // by one, streamed several times slower.
+    constexpr std::uint64_t kLongRowBytes = 4096;
+    const std::uint64_t rowBytes = pixels * QxTypeSet(destination).componentCount() * loops.m_destinationSize;
+    const std::uint64_t bytesWritten = rows.m_count * rowBytes;
+    const std::uint64_t judgedBytes =
+        rowBytes >= kLongRowBytes ? std::max(bytesWritten, QxStreamingScope::destinationBytes()) : bytesWritten;
+    return RowConverter(source, destination, loops, recipe, judgedBytes).convert(rows, pixels);
 }
 
 } // namespace Qorvane

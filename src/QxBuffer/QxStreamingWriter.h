@@ -21,6 +21,24 @@ std::uint64_t streamingThreshold();
 /// For tests, which reach the streaming path with small buffers.
 void setStreamingThreshold(std::uint64_t bytes);
 
+/// While it lasts, tells the conversions that its thread runs that they write parts of one
+/// destination of `destinationBytes`, as a reader does that converts the host's buffer batch by
+/// batch, so that long runs into a destination beyond the cache stream even when each conversion
+/// writes little.
+class QxStreamingScope {
+public:
+    explicit QxStreamingScope(std::uint64_t destinationBytes);
+    ~QxStreamingScope();
+    QxStreamingScope(const QxStreamingScope&) = delete;
+    QxStreamingScope& operator=(const QxStreamingScope&) = delete;
+
+    /// The destination's size that the innermost scope of this thread names; 0 outside any.
+    static std::uint64_t destinationBytes();
+
+private:
+    std::uint64_t m_outer;
+};
+
 /// One conversion's writes. A writer belongs to one thread; the destination is complete once the
 /// writer is destroyed or finish() has returned, and not before.
 ///

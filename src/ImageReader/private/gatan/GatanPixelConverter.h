@@ -33,9 +33,6 @@ public:
     /// Whether the stored bytes already are the requested pixels.
     bool isIdentity() const;
 
-    /// Whether `convert` reverses the bytes of each sample on the way.
-    bool isReversed() const { return m_source.m_isBigEndian != m_destination.m_isBigEndian; }
-
     /// The most pixels of one call of `convert`.
     size_t getBatchPixels() const;
 

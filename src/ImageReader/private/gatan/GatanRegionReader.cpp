@@ -2,9 +2,9 @@
 
 #include "ImageReader/private/gatan/BaseClasses/GatanImage.h"
 #include "ImageReader/private/gatan/GatanPixelConverter.h"
+#include "QxBuffer/QxStreamingWriter.h"
 #include "QxCheckedMath.h"
 #include "QxFile.h"
-#include "QxStreamingCopy.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,11 +15,6 @@ namespace {
 
 /// Runs that begin closer together than this are cheaper to read with the gaps than one by one.
 constexpr uint64_t kLargestBufferedPitch = 2048;
-
-/// Converted pixels of at least this much may go around the cache, which they would not fit, in
-/// pieces that stay in the second-level cache.
-constexpr uint64_t kStreamedBytes = uint64_t{16} << 20;
-constexpr size_t kStreamedPieceBytes = size_t{256} << 10;
 
 /// The alignment of a batch, and the bytes that its storage has to spare for it.
 constexpr uintptr_t kBatchAlignment = 64;
@@ -131,26 +126,13 @@ bool deliverPixels(BoxSource& source, GatanPixelConverter& converter, uint64_t n
     const size_t batchPixels = std::min<uint64_t>(nbPixels, converter.getBatchPixels());
     const size_t pixelBytes = converter.getDeliveredPixelBytes();
     std::vector<unsigned char> batches(batchPixels * elementBytes + kBatchSpareBytes);
-    // The pixels of a destination beyond the cache may be converted a piece at a time in the cache and
-    // streamed out, so that the destination is not read before it is written. As measured, that pays
-    // when the bytes are reversed as well, and a single pass into the destination is faster otherwise.
-    const bool isStreamed = converter.isReversed() && nbPixels * pixelBytes >= kStreamedBytes;
-    const size_t piecePixels = isStreamed ? std::clamp<size_t>(kStreamedPieceBytes / pixelBytes, 1, batchPixels) : 0;
-    std::vector<unsigned char> piece(piecePixels * pixelBytes);
+    // The host's buffer may lie beyond the cache, though each batch is small.
+    const QxStreamingScope streaming(nbPixels * pixelBytes);
     for (uint64_t done = 0; done < nbPixels; done += batchPixels) {
         const size_t count = std::min<uint64_t>(batchPixels, nbPixels - done);
         unsigned char* const batch = placeForRead(batches, source.getNextOffset());
-        unsigned char* const pixels = buffer + done * pixelBytes;
-        if (!source.read(batch, count * elementBytes))
+        if (!source.read(batch, count * elementBytes) || !converter.convert(batch, count, buffer + done * pixelBytes))
             return false;
-        if (!isStreamed && !converter.convert(batch, count, pixels))
-            return false;
-        for (size_t first = 0; isStreamed && first < count; first += piecePixels) {
-            const size_t pieceCount = std::min(piecePixels, count - first);
-            if (!converter.convert(batch + first * elementBytes, pieceCount, piece.data()))
-                return false;
-            copyStreaming(pixels + first * pixelBytes, piece.data(), pieceCount * pixelBytes);
-        }
     }
     return true;
 }

@@ -20,6 +20,7 @@ struct QrMrcStoredRegion {
     size_t height;
     std::endian byteOrder;
     bool isUpsideDown; ///< The file's first row is the buffer's last.
+    uint64_t fileSize; ///< When the read begins. The file may shrink while it goes on.
 };
 
 /// Converts the region into `buffer`, which need not be aligned. When the file ends early, it

@@ -17,8 +17,10 @@
 namespace Qorvane {
 namespace {
 
-/// A region is read in pieces of at most this size, each read into a staging buffer and converted
-/// out of it while it is still in the cache. A row of 65,535 floats still fits in one.
+/// A region is read in pieces of at most this size, each into a staging buffer, from which it is
+/// converted to the host's buffer while it is still in the cache. Only the rows of a piece that
+/// arrived whole reach the host's buffer. A row of 65,535 floats, the most that a header in the
+/// machine's byte order gives, still fits in one; a longer row is read in stretches.
 constexpr size_t kPieceBytes = size_t{256} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
@@ -144,7 +146,7 @@ void copySamples(unsigned char* stored, unsigned char* destination, size_t count
         std::memcpy(destination, stored, head);
         const size_t body = (bytes - head) / 16 * 16;
         if (ZerosPositive && isInStep)
-            streamBlocks<ZerosPositive>(stored + head, destination + head, body / 16);
+            streamBlocks<true>(stored + head, destination + head, body / 16);
         else
             streamBlocks<false>(stored + head, destination + head, body / 16);
         const size_t done = head + body;

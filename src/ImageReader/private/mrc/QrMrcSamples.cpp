@@ -114,12 +114,21 @@ void fenceStores() {
 /// when `ZerosPositive`. The stores want a fence afterwards.
 template <bool ZerosPositive>
 void streamBlocks(const unsigned char* from, unsigned char* to, size_t blocks) {
-    for (size_t i = 0; i < blocks; ++i) {
+    const auto copy = [&](size_t i) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
         if constexpr (ZerosPositive)
             block = _mm_castps_si128(_mm_add_ps(_mm_castsi128_ps(block), _mm_setzero_ps()));
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16 * i), block);
+    };
+    size_t i = 0;
+    for (; i + 4 <= blocks; i += 4) { // A line of the cache at a time.
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
+    for (; i < blocks; ++i)
+        copy(i);
 }
 #endif
 

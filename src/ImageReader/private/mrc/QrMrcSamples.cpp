@@ -143,7 +143,7 @@ void makeZerosPositive(unsigned char* samples, size_t count) {
 /// negative zeros, from the staging to the buffer.
 template <size_t SampleBytes, bool ZerosPositive, bool Streams>
 void copySamples(unsigned char* stored, unsigned char* destination, size_t count) {
-    static const auto pass = fastest<makeZerosPositive>();
+    const auto pass = fastest<makeZerosPositive>();
     const size_t bytes = count * SampleBytes;
 #if defined(__SSE2__)
     if constexpr (Streams) {

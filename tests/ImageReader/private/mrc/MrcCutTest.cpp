@@ -22,11 +22,11 @@ size_t bytesOf(Encoding encoding) {
     return encoding == kFloat ? 4 : 2;
 }
 
-/// 0 to 29,999 over and over, as stored in the encoding; the float zeros are negative.
+/// 0 to 3,000 over and over, as stored in the encoding; the float zeros are negative.
 Bytes storedSamples(Encoding encoding, std::endian order, size_t count) {
     Bytes bytes(count * bytesOf(encoding));
     for (size_t i = 0; i < count; ++i) {
-        const auto value = static_cast<int>(i * 7 % 30'000);
+        const auto value = static_cast<int>(i * 7 % 3001);
         unsigned char* const place = &bytes[i * bytesOf(encoding)];
         if (encoding == kFloat)
             storeUnaligned(place, value == 0 ? -0.0F : static_cast<float>(value), order);
@@ -40,7 +40,7 @@ Bytes storedSamples(Encoding encoding, std::endian order, size_t count) {
 Bytes readSamples(Encoding encoding, size_t count) {
     Bytes bytes(count * bytesOf(encoding));
     for (size_t i = 0; i < count; ++i) {
-        const auto value = static_cast<uint16_t>(i * 7 % 30'000);
+        const auto value = static_cast<uint16_t>(i * 7 % 3001);
         if (encoding == kFloat)
             storeUnaligned(&bytes[4 * i], static_cast<float>(value));
         else
@@ -107,9 +107,11 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedWholeAfterTheFileWasCut) {
         size_t distance; ///< Of the buffer from the samples' position, modulo a page.
     } cases[] = {
         {kFloat, kFloat, kLittle, false, 0},   {kFloat, kFloat, kLittle, false, 16},
+        {kFloat, kFloat, kLittle, false, 3},   {kFloat, kFloat, kLittle, false, 20},
         {kFloat, kFloat, kLittle, true, 0},    {kFloat, kFloat, kLittle, true, 16},
-        {kFloat, kFloat, kBig, false, 0},      {kUInt16, kUInt16, kLittle, false, 0},
-        {kUInt16, kUInt16, kLittle, false, 8}, {kUInt16, kUInt16, kLittle, true, 0},
+        {kFloat, kFloat, kLittle, true, 20},   {kFloat, kFloat, kBig, false, 0},
+        {kUInt16, kUInt16, kLittle, false, 0}, {kUInt16, kUInt16, kLittle, false, 8},
+        {kUInt16, kUInt16, kLittle, true, 0},  {kUInt16, kUInt16, kLittle, true, 5},
         {kInt16, kFloat, kLittle, false, 0},   {kInt16, kFloat, kLittle, true, 16},
     };
     for (const auto& c : cases) {

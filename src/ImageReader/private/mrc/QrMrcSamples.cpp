@@ -141,52 +141,94 @@ void makeZerosPositive(unsigned char* samples, size_t count) {
 
 /// Copies samples that keep their bytes, or floats of the machine's byte order that only lose their
 /// negative zeros, from the staging to the buffer.
-template <size_t SampleBytes, bool ZerosPositive, bool Streams>
+template <size_t SampleBytes, bool ZerosPositive>
 void copySamples(unsigned char* stored, unsigned char* destination, size_t count) {
-    const auto pass = fastest<makeZerosPositive>();
-    const size_t bytes = count * SampleBytes;
-#if defined(__SSE2__)
-    if constexpr (Streams) {
-        const size_t head = std::min(bytes, (16 - reinterpret_cast<uintptr_t>(destination) % 16) % 16);
-        // The zeros are made positive on the way out when each block of the destination holds whole floats.
-        const bool isInStep = head % SampleBytes == 0;
-        if (ZerosPositive)
-            pass(stored, isInStep ? head / SampleBytes : count);
-        std::memcpy(destination, stored, head);
-        const size_t body = (bytes - head) / 16 * 16;
-        if (ZerosPositive && isInStep)
-            streamBlocks<true>(stored + head, destination + head, body / 16);
-        else
-            streamBlocks<false>(stored + head, destination + head, body / 16);
-        const size_t done = head + body;
-        if (ZerosPositive && isInStep)
-            pass(stored + done, (bytes - done) / SampleBytes);
-        std::memcpy(destination + done, stored + done, bytes - done);
-        return;
-    }
-#endif
     if (ZerosPositive)
-        pass(stored, count);
-    std::memcpy(destination, stored, bytes);
+        fastest<makeZerosPositive>()(stored, count);
+    std::memcpy(destination, stored, count * SampleBytes);
 }
 
+/// Writes `rows` rows of `rowBytes`, at least 16, that follow each other in the staging to the buffer,
+/// where they follow each other too, in the reverse order when `isReversed`. The rows go out as one
+/// run of streaming stores: a line of the buffer written both by those and by plain stores, as where
+/// two rows meet, costs much more.
+using QrMrcRunWriter = void (*)(unsigned char* stored, size_t rowBytes, size_t rows, bool isReversed,
+                                unsigned char* destination);
+
+#if defined(__SSE2__)
+template <bool ZerosPositive>
+void streamRun(unsigned char* stored, size_t rowBytes, size_t rows, bool isReversed, unsigned char* destination) {
+    const auto source = [&](size_t row) { return stored + (isReversed ? rows - 1 - row : row) * rowBytes; };
+    const size_t bytes = rows * rowBytes;
+    const size_t head = std::min(bytes, (16 - reinterpret_cast<uintptr_t>(destination) % 16) % 16);
+    const bool isInStep = head % sizeof(float) == 0; // Each block of the buffer then holds whole floats.
+    if (ZerosPositive)
+        fastest<makeZerosPositive>()(stored, isInStep ? 0 : bytes / sizeof(float));
+    const auto stream = [&](const unsigned char* from, unsigned char* to, size_t blocks) {
+        if (ZerosPositive && isInStep)
+            streamBlocks<true>(from, to, blocks);
+        else
+            streamBlocks<false>(from, to, blocks);
+    };
+    const auto copyPlainly = [&](const unsigned char* from, unsigned char* to, size_t size) {
+        std::memcpy(to, from, size);
+        if (ZerosPositive && isInStep)
+            fastest<makeZerosPositive>()(to, size / sizeof(float));
+    };
+
+    copyPlainly(source(0), destination, head);
+    size_t done = head;
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t rowEnd = (row + 1) * rowBytes;
+        const size_t blocks = (rowEnd - done) / 16;
+        stream(source(row) + (done - row * rowBytes), destination + done, blocks);
+        done += 16 * blocks;
+        if (done == rowEnd || row + 1 == rows)
+            continue;
+        // The block where this row meets the next.
+        alignas(16) unsigned char block[16];
+        const size_t rest = rowEnd - done;
+        std::memcpy(block, source(row) + (done - row * rowBytes), rest);
+        std::memcpy(block + rest, source(row + 1), 16 - rest);
+        stream(block, destination + done, 1);
+        done += 16;
+    }
+    copyPlainly(source(rows - 1) + (done - (rows - 1) * rowBytes), destination + done, bytes - done);
+}
+#endif
+
 template <class Stored, class Read>
-QrMrcSampleWriter chooseWriter(std::endian order, bool streams) {
+QrMrcSampleWriter chooseWriter(std::endian order) {
     if (order == std::endian::native) {
         if constexpr (std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>)
-            return streams ? copySamples<sizeof(Read), false, true> : copySamples<sizeof(Read), false, false>;
+            return copySamples<sizeof(Read), false>;
         if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Read, float>)
-            return streams ? copySamples<sizeof(float), true, true> : copySamples<sizeof(float), true, false>;
+            return copySamples<sizeof(float), true>;
     }
     return order == std::endian::big ? fastest<convertSamples<Stored, Read, std::endian::big>>()
                                      : fastest<convertSamples<Stored, Read, std::endian::little>>();
+}
+
+/// The run writer for samples that keep their bytes or only lose their negative zeros, when they go
+/// past the cache; null for the others.
+template <class Stored, class Read>
+QrMrcRunWriter chooseRunWriter(std::endian order, bool streams) {
+#if defined(__SSE2__)
+    if (order == std::endian::native && streams) {
+        if constexpr (std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>)
+            return streamRun<false>;
+        if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Read, float>)
+            return streamRun<true>;
+    }
+#endif
+    return nullptr;
 }
 
 /// Reads one piece and puts the rows of it that arrived whole, converted, at their places in the
 /// buffer. False when the file ended before the piece did: it may have shrunk since it was measured.
 template <class Stored, class Read>
 [[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, const Staging& staging,
-                            QrMrcSampleWriter write, unsigned char* buffer) {
+                            QrMrcSampleWriter write, QrMrcRunWriter writeRun, unsigned char* buffer) {
     const uint64_t position = region.position + piece.y * region.rowStride + piece.x * sizeof(Stored);
     const size_t span = spanOf<Stored>(piece, region);
     const auto place = [&](size_t row) {
@@ -200,8 +242,12 @@ template <class Stored, class Read>
                         : arrived < rowBytes ? 0
                                              : (arrived - rowBytes) / region.rowStride + 1;
 
-    if (!region.isUpsideDown && rowBytes == region.rowStride && piece.width == region.width) {
-        write(stored, place(0), rows * piece.width); // Rows without gaps, in the file and in the buffer.
+    // Rows without gaps, in the file and in the buffer, go out in one run.
+    const bool isOneRun = rowBytes == region.rowStride && piece.width == region.width;
+    if (isOneRun && writeRun && rowBytes >= 16 && rows > 0) {
+        writeRun(stored, rowBytes, rows, region.isUpsideDown, place(region.isUpsideDown ? rows - 1 : 0));
+    } else if (isOneRun && !region.isUpsideDown) {
+        write(stored, place(0), rows * piece.width);
     } else {
         // The rows go in the buffer's order: memory is much slower to write backwards.
         for (size_t i = 0; i < rows; ++i) {
@@ -219,11 +265,12 @@ template <class Stored, class Read>
     const Piece largest = largestPiece<Stored>(region);
     const Staging staging(spanOf<Stored>(largest, region));
     const bool streams = rows * region.width * sizeof(Read) >= kStreamedBytes;
-    const QrMrcSampleWriter write = chooseWriter<Stored, Read>(region.byteOrder, streams);
+    const QrMrcSampleWriter write = chooseWriter<Stored, Read>(region.byteOrder);
+    const QrMrcRunWriter writeRun = chooseRunWriter<Stored, Read>(region.byteOrder, streams);
     for (size_t y = 0; y < rows; y += largest.height) {
         for (size_t x = 0; x < region.width; x += largest.width) {
             const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, rows - y)};
-            if (!readArea<Stored, Read>(region, piece, staging, write, buffer))
+            if (!readArea<Stored, Read>(region, piece, staging, write, writeRun, buffer))
                 return false;
         }
     }

@@ -95,10 +95,11 @@ std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t r
 class MrcCut : public MrcTest {};
 
 TEST_F(MrcCut, DeliversTheRowsThatArrivedWholeAfterTheFileWasCut) {
-    // Rows of 2,000 or 4,000 bytes, so that a section takes several pieces; the cut falls inside row
-    // 250, in the middle of a piece. The reader counted the rows while the file was whole.
-    constexpr size_t kWidth = 1000;
-    constexpr size_t kHeight = 300;
+    // Rows of 2,002 or 4,004 bytes, so that a section takes several pieces, and rows meet inside the
+    // blocks of the buffer; buffers of more than a megabyte. The cut falls inside row 500, in the
+    // middle of a piece. The reader counted the rows while the file was whole.
+    constexpr size_t kWidth = 1001;
+    constexpr size_t kHeight = 600;
     constexpr uint64_t kPosition = 1024;
     const struct {
         Encoding stored, read;
@@ -123,7 +124,7 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedWholeAfterTheFileWasCut) {
         writeFile(path(), file);
         const QxFileHandle stream(fopen(path().c_str(), "rb"));
         ASSERT_TRUE(stream);
-        ASSERT_EQ(truncate(path().c_str(), static_cast<off_t>(kPosition + 250 * rowStride + rowStride / 2)), 0);
+        ASSERT_EQ(truncate(path().c_str(), static_cast<off_t>(kPosition + 500 * rowStride + rowStride / 2)), 0);
 
         const size_t rowBytes = kWidth * bytesOf(c.read);
         Bytes block(kHeight * rowBytes + 4096, kUnwritten);
@@ -137,7 +138,7 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedWholeAfterTheFileWasCut) {
                                        .isUpsideDown = c.isUpsideDown,
                                        .fileSize = file.size()};
         EXPECT_EQ(findMrcRegionReader(c.stored, c.read)(region, buffer), QX_ERROR_IO);
-        const Bytes expected = deliveredRows(readSamples(c.read, kWidth * kHeight), rowBytes, 250, c.isUpsideDown);
+        const Bytes expected = deliveredRows(readSamples(c.read, kWidth * kHeight), rowBytes, 500, c.isUpsideDown);
         EXPECT_EQ(wrongRows(buffer, expected, rowBytes), "");
     }
 }

@@ -85,13 +85,16 @@ class Staging {
 public:
     explicit Staging(size_t bytes) : m_block(std::make_unique_for_overwrite<unsigned char[]>(bytes + kPageBytes)) {}
 
-    /// Where the bytes from `position` on go, when their first row goes to `destination`: at the
-    /// position or half a page past it, modulo a page, whichever is further from the destination.
+    /// Where the bytes from `position` on go, when their first row goes to `destination`: half a page
+    /// before the destination, modulo a page, so that the loads of the copy out are as aligned as its
+    /// stores; or a quarter of a page before it where that would lie just past the position.
     unsigned char* placeFor(uint64_t position, const unsigned char* destination) const {
         const auto base = reinterpret_cast<uintptr_t>(m_block.get());
         const uintptr_t distance =
             (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(position)) % kPageBytes;
-        const uintptr_t shift = distance >= kPageBytes / 4 && distance < kPageBytes * 3 / 4 ? 0 : kPageBytes / 2;
+        uintptr_t shift = (distance + kPageBytes / 2) % kPageBytes;
+        if (shift > 0 && shift < 32)
+            shift = (distance + kPageBytes * 3 / 4) % kPageBytes;
         return m_block.get() + (static_cast<uintptr_t>(position) + shift - base) % kPageBytes;
     }
 

@@ -1,6 +1,7 @@
 #include "ImageReader/private/mrc/MrcFixtures.h"
 #include "support/Bench.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace QxBench {
@@ -40,27 +41,35 @@ public:
         m_buffer.resize(image.getReadBufferSize());
     }
 
-    void read(const Box& box) {
+    /// Reads the box into the destination, by default the section's own buffer.
+    void read(const Box& box, unsigned char* destination = nullptr) {
+        if (!destination)
+            destination = m_buffer.data();
         QxImage& image = *m_reader.getImage(0);
         QxImageRegion region;
         region.setRange(QxDimension::QX_DIM_X, box.x, box.x + box.width - 1);
         region.setRange(QxDimension::QX_DIM_Y, box.y, box.y + box.height - 1);
         requireSuccess(image.setImageRegion(region));
-        requireSuccess(image.readData(m_buffer.data()));
+        requireSuccess(image.readData(destination));
 
         const size_t lastY = m_flavour == MrcFlavour::k2000 ? box.y : box.y + box.height - 1;
         const auto expected = static_cast<uint16_t>(lastY * m_side + box.x + box.width - 1);
-        require(sample(box.width * box.height - 1) == static_cast<float>(expected), "the last pixel is right");
+        require(sample(destination, box.width * box.height - 1) == static_cast<float>(expected),
+                "the last pixel is right");
     }
 
-    void readWhole() { read({0, 0, m_side, m_side}); }
-    void readPlainly() { plainRead(m_path, kMrcHeaderSize, m_buffer.data(), m_buffer.size()); }
+    void readWhole(unsigned char* destination = nullptr) { read({0, 0, m_side, m_side}, destination); }
+    void readPlainly(unsigned char* destination = nullptr) {
+        plainRead(m_path, kMrcHeaderSize, destination ? destination : m_buffer.data(), m_buffer.size());
+    }
+
+    size_t bufferSize() const { return m_buffer.size(); }
 
 private:
-    float sample(size_t i) const {
+    float sample(const unsigned char* buffer, size_t i) const {
         if (m_encoding == kFloat)
-            return loadUnaligned<float>(&m_buffer[4 * i]);
-        return loadUnaligned<uint16_t>(&m_buffer[2 * i]);
+            return loadUnaligned<float>(&buffer[4 * i]);
+        return loadUnaligned<uint16_t>(&buffer[2 * i]);
     }
 
     size_t m_side;
@@ -78,6 +87,27 @@ void addWholeSection(const std::string& name, int mode, QxDataFormat::QxEncoding
         addRatio("mrc/" + name + ", " + year + " flavour / plain read", 1.3, [=] {
             const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
             return Race{[section] { section->readWhole(); }, [section] { section->readPlainly(); }};
+        });
+    }
+}
+
+/// The read into the slowest placement of the host's buffer that a sweep over a page finds, against a
+/// plain read of the same bytes into a buffer placed at the file offset, modulo a page.
+void addPlacementSweep(const std::string& name, int mode, QxDataFormat::QxEncodingType encoding) {
+    for (const MrcFlavour flavour : {MrcFlavour::k2014, MrcFlavour::k2000}) {
+        const char* const year = flavour == MrcFlavour::k2014 ? "2014" : "2000";
+        const std::string sweptName = "mrc/" + name + ", " + year + " flavour, slowest placement / plain read";
+        addRatio(sweptName, 1.3, [=] {
+            const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
+            const size_t size = section->bufferSize();
+            const Placement slowest =
+                sweepPlacements([&](unsigned char* to) { section->readWhole(to); }, size, kMrcHeaderSize);
+            std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", sweptName.c_str(),
+                        slowest.distance);
+            const auto there = std::make_shared<PlacedBuffer>(size, kMrcHeaderSize, slowest.distance);
+            const auto wellPlaced = std::make_shared<PlacedBuffer>(size, kMrcHeaderSize);
+            return Race{[section, there] { section->readWhole(there->data()); },
+                        [section, wellPlaced] { section->readPlainly(wellPlaced->data()); }};
         });
     }
 }
@@ -110,6 +140,10 @@ void registerBenchmarks() {
     addWholeSection("float32 as float32", 2, kFloat);
     addWholeSection("uint16 as uint16", 6, kUInt16);
     addWholeSection("int16 as float32", 1, kFloat);
+
+    addPlacementSweep("float32 as float32", 2, kFloat);
+    addPlacementSweep("uint16 as uint16", 6, kUInt16);
+    addPlacementSweep("int16 as float32", 1, kFloat);
 
     addSmallRegion("float32", 2, kFloat);
     addSmallRegion("uint16", 6, kUInt16);

@@ -2,6 +2,7 @@
 
 #include "QxCheckedMath.h"
 #include "QxEncoding.h"
+#include "QxFile.h"
 #include "QxImageRegionFactory.h"
 
 namespace Qorvane {
@@ -109,7 +110,8 @@ std::optional<QrMrcStoredRegion> QrImageMrc::locateRegion() const {
                              .width = x1 - x0 + 1,
                              .height = y1 - y0 + 1,
                              .byteOrder = m_mainMetaInfo->endiannessReversed ? std::endian::big : std::endian::little,
-                             .isUpsideDown = !m_mainMetaInfo->mrc2014};
+                             .isUpsideDown = !m_mainMetaInfo->mrc2014,
+                             .fileSize = getStreamSize(m_file).value_or(0)};
 }
 
 void QrImageMrc::getCurrentRegionProperties(unsigned long& x0, unsigned long& x1, unsigned long& y0,

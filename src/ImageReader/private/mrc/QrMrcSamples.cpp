@@ -6,19 +6,31 @@
 #include "QxFile.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
-#include <sys/uio.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Qorvane {
 namespace {
 
-/// A region is read in pieces of at most this size, each converted while it is still in the cache.
-constexpr size_t kPieceBytes = size_t{512} * 1024;
+/// A region is read in pieces of at most this size, each into a staging buffer, from which it is
+/// converted to the host's buffer while it is still in the cache. Only the rows of a piece that
+/// arrived whole reach the host's buffer. A row of 65,535 floats, the most that a header in the
+/// machine's byte order gives, still fits in one; a longer row is read in stretches.
+constexpr size_t kPieceBytes = size_t{256} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
 constexpr size_t kLargestGapBytes = size_t{8} * 1024;
+
+/// From this size on, the host's buffer is written past the cache: it will not all be read again
+/// soon, and it is not read before it is written.
+constexpr size_t kStreamedBytes = size_t{1} << 20;
+
+constexpr uintptr_t kPageBytes = 4096;
 
 /// The low 16 bits of the number's integer part; 0 for NaN and beyond 32 signed bits.
 uint16_t wrapToUInt16(float sample) {
@@ -40,7 +52,7 @@ Read convertSample(Stored sample) {
 }
 
 template <class Stored, class Read, std::endian Order>
-void convertSamples(const unsigned char* source, unsigned char* destination, size_t count) {
+void convertSamples(unsigned char* source, unsigned char* destination, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const auto sample = loadUnaligned<Stored>(source + i * sizeof(Stored), Order);
         storeUnaligned(destination + i * sizeof(Read), convertSample<Read>(sample));
@@ -65,45 +77,63 @@ Piece largestPiece(const QrMrcStoredRegion& region) {
     return {0, 0, std::min(region.width, kPieceBytes / sizeof(Stored)), rows};
 }
 
-/// Reads one piece and puts it, converted, at its place in the buffer.
-template <class Stored, class Read>
-[[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, unsigned char* staging,
-                            unsigned char* buffer) {
-    const uint64_t position = region.position + piece.y * region.rowStride + piece.x * sizeof(Stored);
-    const size_t span = spanOf<Stored>(piece, region);
-    if (readAt(region.file, position, staging, span) != span)
-        return false;
+/// Holds one piece at a time, placed for each so that both copies run at full speed: the kernel's
+/// copy is several times slower to a destination just past the file offset, modulo a page, and the
+/// copy out slower to a destination just past the staging, modulo a page, where its loads seem to
+/// wait for its stores.
+class Staging {
+public:
+    explicit Staging(size_t bytes) : m_block(std::make_unique_for_overwrite<unsigned char[]>(bytes + kPageBytes)) {}
 
-    const auto convert = region.byteOrder == std::endian::big
-                             ? fastest<convertSamples<Stored, Read, std::endian::big>>()
-                             : fastest<convertSamples<Stored, Read, std::endian::little>>();
-    // The rows go in the buffer's order: memory is much slower to write backwards.
-    const size_t top = region.isUpsideDown ? region.height - piece.y - piece.height : piece.y;
-    for (size_t row = 0; row < piece.height; ++row) {
-        const size_t storedRow = region.isUpsideDown ? piece.height - 1 - row : row;
-        unsigned char* const destination = buffer + ((top + row) * region.width + piece.x) * sizeof(Read);
-        convert(staging + storedRow * region.rowStride, destination, piece.width);
+    /// Where the bytes from `position` on go, when their first row goes to `destination`: half a page
+    /// before the destination, modulo a page, so that the loads of the copy out are as aligned as its
+    /// stores; or a quarter of a page before it where that would lie just past the position.
+    unsigned char* placeFor(uint64_t position, const unsigned char* destination) const {
+        const auto base = reinterpret_cast<uintptr_t>(m_block.get());
+        const uintptr_t distance =
+            (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(position)) % kPageBytes;
+        uintptr_t shift = (distance + kPageBytes / 2) % kPageBytes;
+        if (shift > 0 && shift < 32)
+            shift = (distance + kPageBytes * 3 / 4) % kPageBytes;
+        return m_block.get() + (static_cast<uintptr_t>(position) + shift - base) % kPageBytes;
     }
-    return true;
+
+private:
+    std::unique_ptr<unsigned char[]> m_block;
+};
+
+/// Writes `count` samples of the staging, converted, to the host's buffer; the staging may be changed.
+using QrMrcSampleWriter = void (*)(unsigned char* stored, unsigned char* destination, size_t count);
+
+/// Ends the streaming stores of a piece, so that its bytes are in place for any later load.
+void fenceStores() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
-/// Converts the region's first `rows` rows, piece by piece.
-template <class Stored, class Read>
-[[nodiscard]] bool convertBuffer(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
-    const Piece largest = largestPiece<Stored>(region);
-    const auto staging = std::make_unique_for_overwrite<unsigned char[]>(spanOf<Stored>(largest, region));
-    for (size_t y = 0; y < rows; y += largest.height) {
-        for (size_t x = 0; x < region.width; x += largest.width) {
-            const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, rows - y)};
-            if (!readArea<Stored, Read>(region, piece, staging.get(), buffer))
-                return false;
-        }
+#if defined(__SSE2__)
+/// Writes 16-byte blocks to an aligned destination past the cache, adding 0.0 to each float first
+/// when `ZerosPositive`. The stores want a fence afterwards.
+template <bool ZerosPositive>
+void streamBlocks(const unsigned char* from, unsigned char* to, size_t blocks) {
+    const auto copy = [&](size_t i) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
+        if constexpr (ZerosPositive)
+            block = _mm_castps_si128(_mm_add_ps(_mm_castsi128_ps(block), _mm_setzero_ps()));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16 * i), block);
+    };
+    size_t i = 0;
+    for (; i + 4 <= blocks; i += 4) { // A line of the cache at a time.
+        copy(i);
+        copy(i + 1);
+        copy(i + 2);
+        copy(i + 3);
     }
-    return true;
+    for (; i < blocks; ++i)
+        copy(i);
 }
-
-/// Goes over samples that are already at their places, such as the floats that only lose a negative zero.
-using QrMrcFinish = void (*)(unsigned char* samples, size_t count);
+#endif
 
 void makeZerosPositive(unsigned char* samples, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -112,79 +142,155 @@ void makeZerosPositive(unsigned char* samples, size_t count) {
     }
 }
 
-/// Reads `count` rows that follow each other in the file to their places.
-[[nodiscard]] bool readRows(FILE* file, uint64_t position, const iovec* places, size_t count) {
-    const size_t rowBytes = places[0].iov_len;
-    for (size_t done = 0; done < count;) {
-        const ssize_t bytes = preadv(fileno(file), places + done, static_cast<int>(count - done),
-                                     static_cast<off_t>(position + done * rowBytes));
-        // The call may stop short for harmless reasons. Without a whole row, insist on that one.
-        if (bytes >= static_cast<ssize_t>(rowBytes))
-            done += static_cast<size_t>(bytes) / rowBytes;
-        else if (readAt(file, position + done * rowBytes, places[done].iov_base, rowBytes) == rowBytes)
-            ++done;
+/// Copies samples that keep their bytes, or floats of the machine's byte order that only lose their
+/// negative zeros, from the staging to the buffer.
+template <size_t SampleBytes, bool ZerosPositive>
+void copySamples(unsigned char* stored, unsigned char* destination, size_t count) {
+    if (ZerosPositive)
+        fastest<makeZerosPositive>()(stored, count);
+    std::memcpy(destination, stored, count * SampleBytes);
+}
+
+/// Writes `rows` rows of `rowBytes`, at least 16, that follow each other in the staging to the buffer,
+/// where they follow each other too, in the reverse order when `isReversed`. The rows go out as one
+/// run of streaming stores: a line of the buffer written both by those and by plain stores, as where
+/// two rows meet, costs much more.
+using QrMrcRunWriter = void (*)(unsigned char* stored, size_t rowBytes, size_t rows, bool isReversed,
+                                unsigned char* destination);
+
+#if defined(__SSE2__)
+template <bool ZerosPositive>
+void streamRun(unsigned char* stored, size_t rowBytes, size_t rows, bool isReversed, unsigned char* destination) {
+    const auto source = [&](size_t row) { return stored + (isReversed ? rows - 1 - row : row) * rowBytes; };
+    const size_t bytes = rows * rowBytes;
+    const size_t head = std::min(bytes, (16 - reinterpret_cast<uintptr_t>(destination) % 16) % 16);
+    const bool isInStep = head % sizeof(float) == 0; // Each block of the buffer then holds whole floats.
+    if (ZerosPositive)
+        fastest<makeZerosPositive>()(stored, isInStep ? 0 : bytes / sizeof(float));
+    const auto stream = [&](const unsigned char* from, unsigned char* to, size_t blocks) {
+        if (ZerosPositive && isInStep)
+            streamBlocks<true>(from, to, blocks);
         else
-            return false;
+            streamBlocks<false>(from, to, blocks);
+    };
+    const auto copyPlainly = [&](const unsigned char* from, unsigned char* to, size_t size) {
+        std::memcpy(to, from, size);
+        if (ZerosPositive && isInStep)
+            fastest<makeZerosPositive>()(to, size / sizeof(float));
+    };
+
+    copyPlainly(source(0), destination, head);
+    size_t done = head;
+    for (size_t row = 0; row < rows; ++row) {
+        const size_t rowEnd = (row + 1) * rowBytes;
+        const size_t blocks = (rowEnd - done) / 16;
+        stream(source(row) + (done - row * rowBytes), destination + done, blocks);
+        done += 16 * blocks;
+        if (done == rowEnd || row + 1 == rows)
+            continue;
+        // The block where this row meets the next.
+        alignas(16) unsigned char block[16];
+        const size_t rest = rowEnd - done;
+        std::memcpy(block, source(row) + (done - row * rowBytes), rest);
+        std::memcpy(block + rest, source(row + 1), 16 - rest);
+        stream(block, destination + done, 1);
+        done += 16;
     }
-    return true;
+    copyPlainly(source(rows - 1) + (done - (rows - 1) * rowBytes), destination + done, bytes - done);
+}
+#endif
+
+template <class Stored, class Read>
+QrMrcSampleWriter chooseWriter(std::endian order) {
+    if (order == std::endian::native) {
+        if constexpr (std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>)
+            return copySamples<sizeof(Read), false>;
+        if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Read, float>)
+            return copySamples<sizeof(float), true>;
+    }
+    return order == std::endian::big ? fastest<convertSamples<Stored, Read, std::endian::big>>()
+                                     : fastest<convertSamples<Stored, Read, std::endian::little>>();
 }
 
-/// Reads the first `rows` rows of a region without gaps straight to their places, byte for byte, and
-/// lets `finish`, when given, go over each piece while it is still in the cache.
-[[nodiscard]] bool readRowsInPlace(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer,
-                                   QrMrcFinish finish, size_t sampleBytes) {
-    const size_t rowBytes = region.rowStride;
-    const size_t samplesPerRow = rowBytes / sampleBytes;
-    if (rows == 0)
-        return true;
-    if (!region.isUpsideDown) {
-        // Without a pass to make, one call is the fastest; with one, pieces that stay in the cache.
-        const size_t pieceRows = finish ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, rows) : rows;
-        for (size_t y = 0; y < rows; y += pieceRows) {
-            const size_t count = std::min(pieceRows, rows - y);
-            unsigned char* const piece = buffer + y * rowBytes;
-            if (readAt(region.file, region.position + y * rowBytes, piece, count * rowBytes) != count * rowBytes)
-                return false;
-            if (finish)
-                finish(piece, count * samplesPerRow);
+/// The run writer for samples that keep their bytes or only lose their negative zeros, when they go
+/// past the cache; null for the others.
+template <class Stored, class Read>
+QrMrcRunWriter chooseRunWriter(std::endian order, bool streams) {
+#if defined(__SSE2__)
+    if (order == std::endian::native && streams) {
+        if constexpr (std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>)
+            return streamRun<false>;
+        if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Read, float>)
+            return streamRun<true>;
+    }
+#endif
+    return nullptr;
+}
+
+/// Reads one piece and puts the rows of it that arrived whole, converted, at their places in the
+/// buffer. False when the file ended before the piece did: it may have shrunk since it was measured.
+template <class Stored, class Read>
+[[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, const Staging& staging,
+                            QrMrcSampleWriter write, QrMrcRunWriter writeRun, unsigned char* buffer) {
+    const uint64_t position = region.position + piece.y * region.rowStride + piece.x * sizeof(Stored);
+    const size_t span = spanOf<Stored>(piece, region);
+    const auto place = [&](size_t row) {
+        const size_t bufferRow = region.isUpsideDown ? region.height - 1 - piece.y - row : piece.y + row;
+        return buffer + (bufferRow * region.width + piece.x) * sizeof(Read);
+    };
+    unsigned char* const stored = staging.placeFor(position, place(0));
+    const size_t arrived = readAt(region.file, position, stored, span);
+    const size_t rowBytes = piece.width * sizeof(Stored);
+    const size_t rows = arrived == span      ? piece.height
+                        : arrived < rowBytes ? 0
+                                             : (arrived - rowBytes) / region.rowStride + 1;
+
+    // Rows without gaps, in the file and in the buffer, go out in one run.
+    const bool isOneRun = rowBytes == region.rowStride && piece.width == region.width;
+    if (isOneRun && writeRun && rowBytes >= 16 && rows > 0) {
+        writeRun(stored, rowBytes, rows, region.isUpsideDown, place(region.isUpsideDown ? rows - 1 : 0));
+    } else if (isOneRun && !region.isUpsideDown) {
+        write(stored, place(0), rows * piece.width);
+    } else {
+        // The rows go in the buffer's order: memory is much slower to write backwards.
+        for (size_t i = 0; i < rows; ++i) {
+            const size_t row = region.isUpsideDown ? rows - 1 - i : i;
+            write(stored + row * region.rowStride, place(row), piece.width);
         }
-        return true;
     }
+    fenceStores();
+    return rows == piece.height;
+}
 
-    std::array<iovec, 256> places{};
-    const size_t batchRows = finish ? std::clamp<size_t>(kPieceBytes / rowBytes, 1, places.size()) : places.size();
-    for (size_t first = 0; first < rows; first += batchRows) {
-        const size_t count = std::min(batchRows, rows - first);
-        for (size_t i = 0; i < count; ++i)
-            places[i] = {buffer + (region.height - 1 - first - i) * rowBytes, rowBytes};
-        if (!readRows(region.file, region.position + first * rowBytes, places.data(), count))
-            return false;
-        for (size_t i = 0; finish && i < count; ++i)
-            finish(static_cast<unsigned char*>(places[i].iov_base), samplesPerRow);
+/// Converts the region's first `rows` rows, piece by piece.
+template <class Stored, class Read>
+[[nodiscard]] bool convertBuffer(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
+    const Piece largest = largestPiece<Stored>(region);
+    const Staging staging(spanOf<Stored>(largest, region));
+    const bool streams = rows * region.width * sizeof(Read) >= kStreamedBytes;
+    const QrMrcSampleWriter write = chooseWriter<Stored, Read>(region.byteOrder);
+    const QrMrcRunWriter writeRun = chooseRunWriter<Stored, Read>(region.byteOrder, streams);
+    for (size_t y = 0; y < rows; y += largest.height) {
+        for (size_t x = 0; x < region.width; x += largest.width) {
+            const Piece piece{x, y, std::min(largest.width, region.width - x), std::min(largest.height, rows - y)};
+            if (!readArea<Stored, Read>(region, piece, staging, write, writeRun, buffer))
+                return false;
+        }
     }
     return true;
 }
 
-/// How many of the region's rows the file holds in full.
+/// How many of the region's rows the file held in full when the read began.
 size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
-    const uint64_t fileSize = getStreamSize(region.file).value_or(0);
-    if (!fitsWithin(region.position, rowBytes, fileSize))
+    if (!fitsWithin(region.position, rowBytes, region.fileSize))
         return 0;
-    return std::min(region.height, (fileSize - region.position - rowBytes) / region.rowStride + 1);
+    return std::min(region.height, (region.fileSize - region.position - rowBytes) / region.rowStride + 1);
 }
 
 template <class Stored, class Read>
 QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
-    // Samples that keep their bytes, or nearly, are read straight to their places.
-    constexpr bool kKeepsBytes = std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>;
-    constexpr bool kKeepsPlaces = kKeepsBytes || (std::is_same_v<Stored, float> && std::is_same_v<Read, float>);
-    const size_t rowBytes = region.width * sizeof(Stored);
-    const bool isInPlace = kKeepsPlaces && region.byteOrder == std::endian::native && rowBytes == region.rowStride;
-
-    const size_t rows = countWholeRows(region, rowBytes);
-    const QrMrcFinish finish = kKeepsBytes ? nullptr : fastest<makeZerosPositive>();
-    const bool delivered = isInPlace ? readRowsInPlace(region, rows, buffer, finish, sizeof(Stored))
-                                     : convertBuffer<Stored, Read>(region, rows, buffer);
+    const size_t rows = countWholeRows(region, region.width * sizeof(Stored));
+    const bool delivered = convertBuffer<Stored, Read>(region, rows, buffer);
     return delivered && rows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 

@@ -20,10 +20,13 @@ struct QrMrcStoredRegion {
     size_t height;
     std::endian byteOrder;
     bool isUpsideDown; ///< The file's first row is the buffer's last.
+    uint64_t fileSize; ///< When the read begins. The file may shrink while it goes on.
 };
 
-/// Converts the region into `buffer`, which need not be aligned. When the file ends early, it
-/// delivers the rows that are whole, leaves the others untouched and answers `QX_ERROR_IO`.
+/// Converts the region into `buffer`, which need not be aligned. When the file ends early, or is cut
+/// while it is read, it delivers the rows that arrived whole, leaves the others untouched and answers
+/// `QX_ERROR_IO`. (A row longer than 256 KiB of stored samples, which only a byte-swapped header can
+/// give, is read in stretches: a cut during its read can leave its first stretches delivered.)
 using QrMrcRegionReader = QxError (*)(const QrMrcStoredRegion& region, unsigned char* buffer);
 
 /// The reader for that pair of encodings, or null when there is none.

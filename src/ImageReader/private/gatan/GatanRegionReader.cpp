@@ -24,10 +24,10 @@ constexpr size_t kBatchSpareBytes = 2 * kBatchAlignment;
 /// copies them fast.
 unsigned char* placeForRead(std::vector<unsigned char>& storage, uint64_t offset) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(storage.data());
-    uintptr_t place = (start + kBatchAlignment - 1) & ~(kBatchAlignment - 1);
-    if (isSlowPlacement(reinterpret_cast<const void*>(place), offset))
+    unsigned char* place = storage.data() + (((start + kBatchAlignment - 1) & ~(kBatchAlignment - 1)) - start);
+    if (isSlowPlacement(place, offset))
         place += kBatchAlignment;
-    return storage.data() + (place - start);
+    return place;
 }
 
 struct ImageSize {

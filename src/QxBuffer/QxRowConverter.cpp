@@ -282,12 +282,12 @@ private:
     const RowRecipe& m_recipe;
     SampleConverter m_samples;
     bool m_isPacked;
+    QxStreamingWriter m_writer;
     SampleLoop m_gather = nullptr;
     InterleaveLoop m_interleave = nullptr;
     RearrangeLoop m_rearrange = nullptr;
     Run m_fetched;
     std::array<Run, kMaxComponents> m_planes;
-    QxStreamingWriter m_writer;
 };
 
 } // namespace

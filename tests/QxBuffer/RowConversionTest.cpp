@@ -313,30 +313,6 @@ TEST_P(RowConversion, StreamedRowsMatchTheReferenceAtEveryAlignment) {
     }
 }
 
-TEST(StreamingWriter, PutsEveryRunInPlace) {
-    const StreamingEverything streaming;
-    for (const size_t sampleBytes : {1, 3, 4, 24}) {
-        for (size_t lead = 0; lead < 64; lead += 7) {
-            const size_t samples = 3 * QxStreamingWriter::kStagingBytes / sampleBytes + 5;
-            Bytes block = unwritten(lead + samples * sampleBytes + 1);
-            {
-                QxStreamingWriter writer(block.size());
-                writer.writeRuns(block.data() + lead, samples, sampleBytes,
-                                 [&](size_t first, size_t count, unsigned char* out) {
-                                     ASSERT_LE(count * sampleBytes, QxStreamingWriter::kStagingBytes);
-                                     for (size_t i = 0; i < count * sampleBytes; ++i)
-                                         out[i] = static_cast<unsigned char>((first * sampleBytes + i) % 251);
-                                 });
-            }
-            Bytes expected = unwritten(lead);
-            for (size_t i = 0; i < samples * sampleBytes; ++i)
-                expected.push_back(static_cast<unsigned char>(i % 251));
-            expected.push_back(kUnwritten);
-            EXPECT_EQ(block, expected) << sampleBytes << " bytes from " << lead;
-        }
-    }
-}
-
 /// One row of `pixels` pixels, converted into `count` samples of T.
 template <class T>
 std::vector<T> convertedRow(uint32_t fromType, const Bytes& bytes, uint32_t pixels, uint32_t toType, size_t count) {

@@ -4,6 +4,7 @@
 #include "QxByteOrder.h"
 #include "QxCheckedMath.h"
 #include "QxFile.h"
+#include "QxStreamingCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,10 +93,11 @@ public:
         const auto base = reinterpret_cast<uintptr_t>(m_block.get());
         const uintptr_t distance =
             (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(position)) % kPageBytes;
-        uintptr_t shift = (distance + kPageBytes / 2) % kPageBytes;
-        if (shift > 0 && shift < 32)
-            shift = (distance + kPageBytes * 3 / 4) % kPageBytes;
-        return m_block.get() + (static_cast<uintptr_t>(position) + shift - base) % kPageBytes;
+        const auto placeAt = [&](uintptr_t before) {
+            return m_block.get() + (static_cast<uintptr_t>(position) + distance + before - base) % kPageBytes;
+        };
+        unsigned char* const place = placeAt(kPageBytes / 2);
+        return isSlowPlacement(place, position) ? placeAt(kPageBytes * 3 / 4) : place;
     }
 
 private:
@@ -104,13 +106,6 @@ private:
 
 /// Writes `count` samples of the staging, converted, to the host's buffer; the staging may be changed.
 using QrMrcSampleWriter = void (*)(unsigned char* stored, unsigned char* destination, size_t count);
-
-/// Ends the streaming stores of a piece, so that its bytes are in place for any later load.
-void fenceStores() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
 
 #if defined(__SSE2__)
 /// Writes 16-byte blocks to an aligned destination past the cache, adding 0.0 to each float first
@@ -258,7 +253,7 @@ template <class Stored, class Read>
             write(stored + row * region.rowStride, place(row), piece.width);
         }
     }
-    fenceStores();
+    fenceStreamingStores();
     return rows == piece.height;
 }
 

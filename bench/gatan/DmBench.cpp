@@ -87,11 +87,9 @@ template <class Subject>
 void addSlowestPlacement(const std::string& name, std::function<std::shared_ptr<Subject>()> open) {
     addRatio(name, 1.3, [name, open] {
         const std::shared_ptr<Subject> subject = open();
-        const Placement slowest = sweepPlacements([&](unsigned char* destination) { subject->read(destination); },
-                                                  Subject::kBytes, subject->getOffset());
-        std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", name.c_str(), slowest.distance);
-        const auto buffer = std::make_shared<PlacedBuffer>(Subject::kBytes, subject->getOffset(), slowest.distance);
-        return Race{[subject, buffer] { subject->read(buffer->data()); }, [subject] { subject->readPlainly(); }};
+        return raceAtSlowestPlacement(
+            name, [subject](unsigned char* destination) { subject->read(destination); }, Subject::kBytes,
+            subject->getOffset(), [subject] { subject->readPlainly(); });
     });
 }
 

@@ -100,14 +100,10 @@ void addPlacementSweep(const std::string& name, int mode, QxDataFormat::QxEncodi
         addRatio(sweptName, 1.3, [=] {
             const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
             const size_t size = section->bufferSize();
-            const Placement slowest =
-                sweepPlacements([&](unsigned char* to) { section->readWhole(to); }, size, kMrcHeaderSize);
-            std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", sweptName.c_str(),
-                        slowest.distance);
-            const auto there = std::make_shared<PlacedBuffer>(size, kMrcHeaderSize, slowest.distance);
             const auto wellPlaced = std::make_shared<PlacedBuffer>(size, kMrcHeaderSize);
-            return Race{[section, there] { section->readWhole(there->data()); },
-                        [section, wellPlaced] { section->readPlainly(wellPlaced->data()); }};
+            return raceAtSlowestPlacement(
+                sweptName, [section](unsigned char* to) { section->readWhole(to); }, size, kMrcHeaderSize,
+                [section, wellPlaced] { section->readPlainly(wellPlaced->data()); });
         });
     }
 }

@@ -161,6 +161,14 @@ Placement sweepPlacements(const std::function<void(unsigned char* destination)>&
     return slowest;
 }
 
+Race raceAtSlowestPlacement(const std::string& name, std::function<void(unsigned char* destination)> read, size_t size,
+                            uint64_t offset, Action baseline) {
+    const Placement slowest = sweepPlacements(read, size, offset);
+    std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", name.c_str(), slowest.distance);
+    const auto buffer = std::make_shared<PlacedBuffer>(size, offset, slowest.distance);
+    return Race{[read = std::move(read), buffer] { read(buffer->data()); }, std::move(baseline)};
+}
+
 void require(bool condition, const char* what) {
     if (!condition)
         throw std::runtime_error(std::string("expected: ") + what);

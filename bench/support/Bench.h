@@ -60,6 +60,10 @@ struct Placement {
 };
 Placement sweepPlacements(const std::function<void(unsigned char* destination)>& read, size_t size, uint64_t offset);
 
+/// `read` into a buffer at its slowest placement, which it prints under `name`, against `baseline`.
+Race raceAtSlowestPlacement(const std::string& name, std::function<void(unsigned char* destination)> read, size_t size,
+                            uint64_t offset, Action baseline);
+
 /// Fails the benchmark: a wrong result has no speed.
 void require(bool condition, const char* what);
 void requireSuccess(Qorvane::QxError error);

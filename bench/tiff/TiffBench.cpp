@@ -157,11 +157,9 @@ void addUncompressedRead(const std::string& name, const TiffPageSpec& page) {
     const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
     addRatio(sweptName, 1.3, [page, sweptName] {
         const auto image = std::make_shared<StoredImage>(page, COMPRESSION_NONE);
-        const Placement slowest = sweepPlacements([&](unsigned char* destination) { image->read(destination); },
-                                                  image->size(), image->offset());
-        std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", sweptName.c_str(), slowest.distance);
-        const auto buffer = std::make_shared<PlacedBuffer>(image->size(), image->offset(), slowest.distance);
-        return Race{[image, buffer] { image->read(buffer->data()); }, [image] { image->readPlainly(); }};
+        return raceAtSlowestPlacement(
+            sweptName, [image](unsigned char* destination) { image->read(destination); }, image->size(),
+            image->offset(), [image] { image->readPlainly(); });
     });
 }
 

@@ -233,6 +233,28 @@ TEST(TiffDamage, RetryAnswersWhatTheHostsBufferHolds) {
     }
 }
 
+TEST(TiffDamage, PageWithoutByteCountsAfterTheFileGrew) {
+    // libtiff takes the length of a compressed strip without a byte count from the size of the file.
+    // The second page's strip is added at the end of the file after the first page has been read.
+    const TiffPageSpec page = {.rowsPerStrip = 21};
+    const Bytes compressed = compressedTiffFile(page, COMPRESSION_LZW);
+    const auto [offset, size] = locateBlock(compressed, 0);
+    const Bytes strip(compressed.begin() + offset, compressed.begin() + offset + size);
+
+    TiffPageSpec withoutCounts = page;
+    withoutCounts.fields = {{TIFFTAG_COMPRESSION, {TIFF_SHORT, {COMPRESSION_LZW}}},
+                            {TIFFTAG_STRIPOFFSETS, {TIFF_LONG, {0}}},
+                            {TIFFTAG_STRIPBYTECOUNTS, {}}};
+    withoutCounts.fields[TIFFTAG_STRIPOFFSETS].numbers = {tiffFile({page, withoutCounts}).size()};
+    Bytes file = tiffFile({page, withoutCounts});
+
+    OpenTiff tiff(file);
+    EXPECT_EQ(readPixels(tiff.image(0)), samplesOf<uint8_t>(page));
+    appendBytes(file, strip);
+    writeFile(tiff.path(), file);
+    EXPECT_EQ(readPixels(tiff.image(1)), samplesOf<uint8_t>(page));
+}
+
 TEST(TiffDamage, HugeBlocksInATinyFileAreNotAllocated) {
     const TiffValue huge = {TIFF_LONG, {1 << 20}};
     const TiffValue lzw = {TIFF_SHORT, {COMPRESSION_LZW}};

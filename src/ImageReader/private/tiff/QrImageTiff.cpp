@@ -204,6 +204,18 @@ QxError QrImageTiff::readGuarded(unsigned char* buffer) const {
 }
 
 QxError QrImageTiff::retryFromCorner(unsigned char* buffer, QxError failure) const {
+    const QxError error = readFromCorner(buffer, failure);
+    // A first read that failed in conversion may have delivered blocks before; any other answer but a
+    // partial read comes before anything is written. So the host's buffer may be written only after
+    // these two, and no answer of the retry may then claim that it is not.
+    if (error == QX_ERROR_NONE)
+        return QX_ERROR_NONE;
+    if (failure == QX_ERROR_PARTIAL_READ || failure == QX_ERROR_CONVERSION)
+        return failure;
+    return error == QX_ERROR_PARTIAL_READ ? failure : error;
+}
+
+QxError QrImageTiff::readFromCorner(unsigned char* buffer, QxError failure) const {
     const QxAxisRange columns = getAxisRange(m_imageRegion, QX_DIM_X);
     const QxAxisRange rows = getAxisRange(m_imageRegion, QX_DIM_Y);
     const uint64_t pixelBytes = m_readDataFormat.getNumBitsPerSample() / 8;
@@ -217,10 +229,8 @@ QxError QrImageTiff::retryFromCorner(unsigned char* buffer, QxError failure) con
     const TiffBuffer corner = allocateZeroed(size);
     if (selectDirectory() != QX_ERROR_NONE)
         return QX_ERROR_IO;
-    // What this read delivers stays in its own buffer, so a partial read here has written nothing of the
-    // host's: the first read's answer tells what it holds.
     if (const QxError error = readFrom(0, 0, corner.get()))
-        return error == QX_ERROR_PARTIAL_READ ? failure : error;
+        return error;
 
     for (uint64_t plane = 0; plane < getNumPlanes(); ++plane) {
         for (uint64_t row = rows.first; row <= rows.last; ++row) {

@@ -44,9 +44,15 @@ private:
     QxError readFrom(unsigned long left, unsigned long top, unsigned char* buffer) const;
     QxError readGuarded(unsigned char* buffer) const;
 
-    /// Reads from the image's corner on and cuts the region out; `failure` if that is hopeless. The
-    /// host's buffer is written only at the end, so a read that fails partway answers `failure`.
+    /// Reads again after a first read of the region answered `failure`. When the retry fails too, the
+    /// host's buffer holds what the first read left, so the answer is `failure` if that read may have
+    /// written some of it (QX_ERROR_PARTIAL_READ, QX_ERROR_CONVERSION), and otherwise the retry's, but
+    /// `failure` for a retry that failed partway, within a buffer of its own.
     QxError retryFromCorner(unsigned char* buffer, QxError failure) const;
+
+    /// Reads from the image's corner on and cuts the region out; `failure` if that is hopeless. The
+    /// host's buffer is written only on success.
+    QxError readFromCorner(unsigned char* buffer, QxError failure) const;
 
     TIFF* m_tiff;
     unsigned long m_index;

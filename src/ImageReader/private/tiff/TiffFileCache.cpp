@@ -103,8 +103,8 @@ toff_t TiffFileCache::seekProc(thandle_t cache, toff_t offset, int whence) {
 }
 
 toff_t TiffFileCache::sizeProc(thandle_t cache) {
-    auto& self = *static_cast<TiffFileCache*>(cache);
-    return self.m_fileSize ? *self.m_fileSize : self.getFileSize();
+    // Asked afresh once a request: libtiff takes the length of a strip without a byte count from it.
+    return static_cast<TiffFileCache*>(cache)->getFileSize();
 }
 
 } // namespace Qorvane

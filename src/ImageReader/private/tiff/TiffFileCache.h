@@ -20,8 +20,8 @@ namespace Qorvane {
 /// `forget` whenever it begins to look at a directory, so that nothing held for one request serves
 /// the next: a file that changes or is cut meanwhile is read as it is then. Bytes beyond the end of
 /// the file are never held; a read there comes back short, as from the file. The size of the file
-/// is asked again by the first check of a request, so that the checks answer as the file is then;
-/// libtiff, which asks for the size with every directory it reads, gets the size last asked.
+/// is asked again by the first look at it in a request, the reader's checks or libtiff's, which
+/// asks with every directory it reads, so that both see the file as it is then.
 class TiffFileCache {
 public:
     explicit TiffFileCache(FILE* file) : m_file(file) {}

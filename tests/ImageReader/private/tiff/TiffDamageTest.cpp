@@ -11,6 +11,10 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
+/// What the reader logs before it retries a failed region from the image's corner.
+constexpr const char* kRetryWarning =
+    "readData: Read region failled. Try to read full image and extract region manually";
+
 /// Where a strip or tile of the first page lies in the file.
 std::pair<size_t, size_t> locateBlock(const Bytes& file, uint32_t index) {
     const ScratchDirectory directory;
@@ -153,13 +157,12 @@ TEST(TiffDamage, FailedRegionIsRetriedFromTheCorner) {
     selectChannels(tiff.image(), regionOf(tiff.image(), box), 1, 2);
     std::filesystem::resize_file(tiff.path(), 8);
 
-    const std::string warning = "readData: Read region failled. Try to read full image and extract region manually";
     const LogCapture log;
     readPixels(tiff.image(), QX_ERROR_IO);
-    EXPECT_THAT(log.records(), Contains("Qorvane.ImageReader.Tiff WARN " + warning).Times(1));
+    EXPECT_THAT(log.records(), Contains(std::string("Qorvane.ImageReader.Tiff WARN ") + kRetryWarning).Times(1));
 
     const OnTiffRecord repair([&](const std::string& message) {
-        if (message == warning)
+        if (message == kRetryWarning)
             writeFile(tiff.path(), file);
     });
     Bytes expected = crop(samplesOf<uint8_t>(page, {1}), page.width, 1, box);
@@ -173,6 +176,83 @@ TEST(TiffDamage, RetryThatFailsLateHasWrittenNothing) {
     OpenTiff tiff(Bytes(file.begin(), file.begin() + locateBlock(file, 2).first + 3));
     tiff.image().setImageRegion(regionOf(tiff.image(), {2, 17, 30, 3}));
     EXPECT_THAT(readPixels(tiff.image(), QX_ERROR_IO), testing::Each(kUnwritten));
+}
+
+TEST(TiffDamage, RetryAnswersWhatTheHostsBufferHolds) {
+    // Four strips of ten rows; those listed point past the end of the file, to where the repair puts
+    // them. The retry reads from row 0 into a buffer of its own, and the host's buffer keeps what the
+    // first read delivered.
+    const TiffPageSpec page = {.height = 40, .rowsPerStrip = 10};
+    const Bytes intact = tiffFile({page});
+    const struct {
+        const char* name;
+        std::vector<uint32_t> missingStrips;
+        Box box;
+        bool isRepairedBeforeRetry;
+        QxError expected;
+        std::pair<size_t, size_t> writtenRows; ///< From the first on, up to the second.
+    } cases[] = {
+        {"nothing delivered, retry fails on its first block", {0}, {3, 2, 30, 4}, false, QX_ERROR_IO, {0, 0}},
+        {"rows delivered, retry fails on its first block",
+         {0, 2},
+         {3, 10, 30, 20},
+         false,
+         QX_ERROR_PARTIAL_READ,
+         {10, 20}},
+        {"rows delivered, retry fails later", {2}, {3, 10, 30, 20}, false, QX_ERROR_PARTIAL_READ, {10, 20}},
+        {"rows delivered, retry succeeds", {0, 2}, {3, 10, 30, 20}, true, QX_ERROR_NONE, {10, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffValue offsets = {TIFF_LONG, {}};
+        Bytes stripsAtTheEnd;
+        for (uint32_t strip = 0; strip < 4; ++strip) {
+            const auto [offset, size] = locateBlock(intact, strip);
+            const bool isMissing = std::ranges::count(c.missingStrips, strip) != 0;
+            offsets.numbers.push_back(isMissing ? intact.size() + stripsAtTheEnd.size() : offset);
+            appendBytes(stripsAtTheEnd, Bytes(intact.begin() + offset, intact.begin() + offset + size));
+        }
+        TiffPageSpec damaged = page;
+        damaged.fields = {{TIFFTAG_STRIPOFFSETS, offsets}};
+        Bytes file = tiffFile({damaged});
+        OpenTiff tiff(file);
+        tiff.image().setImageRegion(regionOf(tiff.image(), c.box));
+        const OnTiffRecord repair([&](const std::string& message) {
+            if (c.isRepairedBeforeRetry && message == kRetryWarning) {
+                appendBytes(file, stripsAtTheEnd);
+                writeFile(tiff.path(), file);
+            }
+        });
+
+        Bytes expected = crop(samplesOf<uint8_t>(page), page.width, 1, c.box);
+        for (size_t row = c.box.y; row < c.box.y + c.box.height; ++row) {
+            if (row < c.writtenRows.first || row >= c.writtenRows.second)
+                std::fill_n(expected.begin() + (row - c.box.y) * c.box.width, c.box.width, kUnwritten);
+        }
+        EXPECT_EQ(readPixels(tiff.image(), c.expected), expected);
+    }
+}
+
+TEST(TiffDamage, PageWithoutByteCountsAfterTheFileGrew) {
+    // libtiff takes the length of a compressed strip without a byte count from the size of the file.
+    // The second page's strip is added at the end of the file after the first page has been read.
+    const TiffPageSpec page = {.rowsPerStrip = 21};
+    const Bytes compressed = compressedTiffFile(page, COMPRESSION_LZW);
+    const auto [offset, size] = locateBlock(compressed, 0);
+    const Bytes strip(compressed.begin() + offset, compressed.begin() + offset + size);
+
+    TiffPageSpec withoutCounts = page;
+    withoutCounts.fields = {{TIFFTAG_COMPRESSION, {TIFF_SHORT, {COMPRESSION_LZW}}},
+                            {TIFFTAG_STRIPOFFSETS, {TIFF_LONG, {0}}},
+                            {TIFFTAG_STRIPBYTECOUNTS, {}}};
+    withoutCounts.fields[TIFFTAG_STRIPOFFSETS].numbers = {tiffFile({page, withoutCounts}).size()};
+    Bytes file = tiffFile({page, withoutCounts});
+
+    OpenTiff tiff(file);
+    EXPECT_EQ(readPixels(tiff.image(0)), samplesOf<uint8_t>(page));
+    appendBytes(file, strip);
+    writeFile(tiff.path(), file);
+    EXPECT_EQ(readPixels(tiff.image(1)), samplesOf<uint8_t>(page));
 }
 
 TEST(TiffDamage, HugeBlocksInATinyFileAreNotAllocated) {

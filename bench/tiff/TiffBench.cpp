@@ -191,8 +191,9 @@ public:
             m_tiles.push_back(tile);
         // The file's pages must be written before they can be dropped from the page cache.
         const int descriptor = open(m_path.c_str(), O_RDONLY);
-        require(descriptor >= 0 && fdatasync(descriptor) == 0, "the file is written");
+        const bool isWritten = descriptor >= 0 && fdatasync(descriptor) == 0;
         close(descriptor);
+        require(isWritten, "the file is written");
         read();
         for (uint32_t y = 0; y < kPage.height; ++y) {
             for (uint32_t x = 0; x < kPage.tileSide; ++x)
@@ -222,8 +223,9 @@ public:
     /// Has the next read come from the disk.
     void dropFromPageCache() const {
         const int descriptor = open(m_path.c_str(), O_RDONLY);
-        require(descriptor >= 0 && posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0, "the cache is emptied");
+        const bool isDropped = descriptor >= 0 && posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
         close(descriptor);
+        require(isDropped, "the file is dropped from the page cache");
     }
 
 private:
@@ -233,7 +235,7 @@ private:
             return (x + y) / 8 + scrambled(x, y, 0) % 4;
         }};
 
-    static Box box() { return {kColumn * kPage.tileSide, 0, kPage.tileSide, kPage.height}; }
+    static Box box() { return {size_t{kColumn} * kPage.tileSide, 0, kPage.tileSide, kPage.height}; }
 
     ScratchDirectory m_directory;
     std::string m_path;
@@ -315,7 +317,7 @@ void registerBenchmarks() {
     });
     for (const bool isCold : {false, true}) {
         addRatio(std::string("tiff/column of 128 small Deflate tiles, ") + (isCold ? "cold" : "warm") + " : libtiff",
-                 1.3, [isCold] {
+                 1.2, [isCold] {
                      const auto column = std::make_shared<TileColumn>();
                      Race race = {[column] { column->read(); }, [column] { column->readWithLibtiff(); }};
                      if (isCold)

@@ -98,7 +98,9 @@ void addRatio(const std::string& name, double target, std::function<Race()> prep
         double subject = kNoTime;
         double baseline = kNoTime;
         repeat([&] {
+            race.beforeEach();
             baseline = std::min(baseline, milliseconds(race.baseline));
+            race.beforeEach();
             subject = std::min(subject, milliseconds(race.subject));
         });
         state.counters["subject"] = subject;

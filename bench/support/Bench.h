@@ -21,6 +21,7 @@ void registerBenchmarks();
 struct Race {
     Action subject;
     Action baseline;
+    Action beforeEach = [] {}; ///< Runs untimed before each timed run of either, such as to empty a cache.
 };
 
 /// The subject's time over the baseline's. The two run in turns, and the best time of each counts.

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <unistd.h>
 
 namespace QxBench {
 namespace {
@@ -178,6 +180,70 @@ void addWrite(const std::string& name, uint16_t compression) {
     });
 }
 
+/// A column one tile wide of an image of 64 x 64 Deflate tiles of about 2 KB, which lie about
+/// 240 KB apart in the file.
+class TileColumn {
+public:
+    TileColumn() : m_path(m_directory.write("tiles.tif", compressedTiffFile(kPage, COMPRESSION_ADOBE_DEFLATE))) {
+        const BareTiff tiff(TIFFOpen(m_path.c_str(), "rm"), TIFFClose);
+        const uint32_t tilesAcross = kPage.width / kPage.tileSide;
+        for (uint32_t tile = kColumn; tile < TIFFNumberOfTiles(tiff.get()); tile += tilesAcross)
+            m_tiles.push_back(tile);
+        // The file's pages must be written before they can be dropped from the page cache.
+        const int descriptor = open(m_path.c_str(), O_RDONLY);
+        const bool isWritten = descriptor >= 0 && fdatasync(descriptor) == 0;
+        close(descriptor);
+        require(isWritten, "the file is written");
+        read();
+        for (uint32_t y = 0; y < kPage.height; ++y) {
+            for (uint32_t x = 0; x < kPage.tileSide; ++x)
+                require(m_pixels[y * kPage.tileSide + x] == kPage.sampleAt(box().x + x, y, 0), "wrong pixels");
+        }
+    }
+
+    /// The column's pixels into the host's buffer.
+    void read() {
+        QrImageReader reader;
+        requireSuccess(reader.open(m_path.c_str()));
+        QxImage& image = *reader.getImage(0);
+        QxImageRegion region = image.getOverallImageRegion();
+        region.setRange(QxDimension::QX_DIM_X, box().x, box().x + box().width - 1);
+        requireSuccess(image.setImageRegion(region));
+        requireSuccess(image.readData(m_pixels.data()));
+    }
+
+    /// The column's tiles decoded one after the other into one tile's room, with libtiff reading
+    /// each of them by a call of its own (the file is not mapped).
+    void readWithLibtiff() {
+        const BareTiff tiff(TIFFOpen(m_path.c_str(), "rm"), TIFFClose);
+        for (const uint32_t tile : m_tiles)
+            require(TIFFReadEncodedTile(tiff.get(), tile, m_tile.data(), -1) > 0, "libtiff cannot read");
+    }
+
+    /// Has the next read come from the disk.
+    void dropFromPageCache() const {
+        const int descriptor = open(m_path.c_str(), O_RDONLY);
+        const bool isDropped = descriptor >= 0 && posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
+        close(descriptor);
+        require(isDropped, "the file is dropped from the page cache");
+    }
+
+private:
+    static constexpr uint32_t kColumn = 64;
+    inline static const TiffPageSpec kPage = {
+        .width = 8192, .height = 8192, .tileSide = 64, .pattern = [](uint32_t x, uint32_t y, uint32_t) {
+            return (x + y) / 8 + scrambled(x, y, 0) % 4;
+        }};
+
+    static Box box() { return {size_t{kColumn} * kPage.tileSide, 0, kPage.tileSide, kPage.height}; }
+
+    ScratchDirectory m_directory;
+    std::string m_path;
+    std::vector<uint32_t> m_tiles;
+    Bytes m_pixels = Bytes(size_t{kPage.tileSide} * kPage.height);
+    Bytes m_tile = Bytes(size_t{kPage.tileSide} * kPage.tileSide);
+};
+
 /// A file of many small pages.
 struct Stack {
     std::shared_ptr<ScratchDirectory> directory = std::make_shared<ScratchDirectory>();
@@ -249,6 +315,16 @@ void registerBenchmarks() {
         const auto image = std::make_shared<StoredImage>(grey16(0, 256), COMPRESSION_LZW);
         return Race{[image] { image->readRegion({2000, 2000, 256, 256}); }, [image] { image->read(); }};
     });
+    for (const bool isCold : {false, true}) {
+        addRatio(std::string("tiff/column of 128 small Deflate tiles, ") + (isCold ? "cold" : "warm") + " : libtiff",
+                 1.2, [isCold] {
+                     const auto column = std::make_shared<TileColumn>();
+                     Race race = {[column] { column->read(); }, [column] { column->readWithLibtiff(); }};
+                     if (isCold)
+                         race.beforeEach = [column] { column->dropFromPageCache(); };
+                     return race;
+                 });
+    }
     for (const bool isShuffled : {false, true}) {
         addRatio(std::string("tiff/20,000 pages : 10,000, ") + (isShuffled ? "shuffled" : "in order"), 2.3,
                  [isShuffled] {

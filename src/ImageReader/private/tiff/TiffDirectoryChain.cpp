@@ -12,7 +12,7 @@ namespace {
 template <class T>
 std::optional<uint64_t> readNumber(TiffFileCache& file, uint64_t position, std::endian order) {
     unsigned char bytes[sizeof(T)];
-    if (file.read(position, bytes, sizeof bytes) != sizeof bytes)
+    if (file.readAcrossGaps(position, bytes, sizeof bytes) != sizeof bytes)
         return std::nullopt;
     return loadUnaligned<T>(bytes, order);
 }

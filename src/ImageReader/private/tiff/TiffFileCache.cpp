@@ -19,6 +19,10 @@ constexpr size_t kDirectReadBytes = 4096;
 /// A longer run of small reads is not sped up by reading further ahead.
 constexpr size_t kMostReadAhead = size_t{256} << 10;
 
+/// A read that begins further than this past the bytes held, such as that of the next tile of a
+/// column, begins a run afresh; the padding between a directory's values is read through.
+constexpr size_t kMostGap = 1024;
+
 } // namespace
 
 uint64_t TiffFileCache::getFileSize(uint64_t wanted) {
@@ -45,12 +49,22 @@ size_t TiffFileCache::read(uint64_t offset, void* buffer, size_t size) {
     return count;
 }
 
+size_t TiffFileCache::readAcrossGaps(uint64_t offset, void* buffer, size_t size) {
+    m_isAcrossGaps = true;
+    const size_t count = read(offset, buffer, size);
+    m_isAcrossGaps = false;
+    return count;
+}
+
 /// Holds the bytes from `offset` on, at least `size` of them where the file has them.
 size_t TiffFileCache::readAhead(uint64_t offset, size_t size) {
-    // A read that begins after the bytes held, but not far after them, is taken as one of a run,
-    // such as the walk through a chain of directories.
+    // A read that begins within the bytes held, or just past them, continues a run: what was read
+    // ahead was used. One that begins further on starts afresh, so that the blocks of a region,
+    // which lie apart, are read without the blocks between them. A walk along a chain of
+    // directories reads little of each, and continues its run up to a full read-ahead past them.
+    const uint64_t mostGap = m_isAcrossGaps ? kMostReadAhead : kMostGap;
     const bool isRun =
-        m_heldBytes != 0 && offset >= m_heldOffset && offset - m_heldOffset <= uint64_t{m_heldBytes} + kMostReadAhead;
+        m_heldBytes != 0 && offset >= m_heldOffset && offset - m_heldOffset <= uint64_t{m_heldBytes} + mostGap;
     m_readAheadBytes = isRun ? std::min(2 * m_readAheadBytes, kMostReadAhead) : kFirstReadAhead;
     const size_t wanted = std::max(size, m_readAheadBytes);
     if (m_capacity < wanted) {

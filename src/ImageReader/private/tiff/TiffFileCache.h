@@ -12,9 +12,9 @@ namespace Qorvane {
 /// Reads a stream's file for libtiff and for the reader, without mapping it: the mapping of a file
 /// that is cut meanwhile would kill the process when it is touched. Short reads, such as those of a
 /// directory and its values, are served from a run of bytes read ahead, so that a directory costs
-/// one system call; reads from one position on grow that run, so that a chain of directories is
-/// walked in few calls. Reads large enough for the kernel's copy to matter go straight to the
-/// caller's buffer, through `readAt`.
+/// one system call; reads that follow each other closely grow that run, and so do the reads of a
+/// walk along a chain of directories, so that it costs few calls. Reads large enough for the
+/// kernel's copy to matter go straight to the caller's buffer, through `readAt`.
 ///
 /// The bytes held are those that the file had when they were read. The reader drops them with
 /// `forget` whenever it begins to look at a directory, so that nothing held for one request serves
@@ -39,6 +39,11 @@ public:
         m_heldBytes = 0;
         m_isSizeCurrent = false;
     }
+
+    /// Reads as `read` does, as one of a run of small reads that move forward with gaps between them,
+    /// such as the walk along a chain of directories: the bytes read ahead for the run span the gaps,
+    /// so that it costs few calls. `read` reads ahead only while the reads follow each other closely.
+    [[nodiscard]] size_t readAcrossGaps(uint64_t offset, void* buffer, size_t size);
 
     /// Opens a libtiff handle that reads the file through this cache, which must outlive it.
     [[nodiscard]] TIFF* openTiff(const char* name, const char* mode, TIFFOpenOptions* options);
@@ -69,6 +74,9 @@ private:
     uint64_t m_heldOffset = 0;
     size_t m_heldBytes = 0;
     size_t m_readAheadBytes = 0;
+
+    /// Whether the read under way is one of `readAcrossGaps`.
+    bool m_isAcrossGaps = false;
 };
 
 } // namespace Qorvane

@@ -2,6 +2,7 @@
 
 #include "ImageReader/private/tiff/TiffTestSupport.h"
 
+#include <fstream>
 #include <numeric>
 
 namespace QxTest {
@@ -131,6 +132,50 @@ TEST(TiffPixels, LargeCompressedStrips) {
         EXPECT_TRUE(readPixels(tiff.image()) == paint<uint64_t>(part, 1, shifted)) << box.y;
     }
     EXPECT_THAT(log.records(), testing::IsEmpty()) << "a retry must not hide a failure";
+}
+
+TEST(TiffPixels, ColumnOfSmallTilesReadsAboutItsOwnBytes) {
+    // 32 x 32 Deflate tiles of 1 to 2 KB: the tiles of a column lie about 60 KB apart in the file.
+    const auto noisySlope = [](uint32_t x, uint32_t y, uint32_t) { return (x + y) / 8 + scrambled(x, y, 0) % 4; };
+    const TiffPageSpec page = {.width = 2048, .height = 2048, .tileSide = 64, .pattern = noisySlope};
+    const ScratchDirectory directory;
+    const std::string path = directory.write("tiles.tif", compressedTiffFile(page, COMPRESSION_ADOBE_DEFLATE));
+    const Box column = {1000, 0, 20, page.height};
+
+    uint64_t columnBytes = 0;
+    uint64_t tableBytes = 0;
+    {
+        const std::unique_ptr<TIFF, void (*)(TIFF*)> bare(TIFFOpen(path.c_str(), "r"), TIFFClose);
+        ASSERT_TRUE(bare);
+        for (uint32_t tile = 0; tile < TIFFNumberOfTiles(bare.get()); ++tile) {
+            const uint64_t bytes = TIFFGetStrileByteCount(bare.get(), tile);
+            ASSERT_TRUE(bytes >= 1000 && bytes <= 2000) << "tile " << tile << " has " << bytes << " bytes";
+            if (tile % (page.width / page.tileSide) == column.x / page.tileSide)
+                columnBytes += bytes;
+            tableBytes += 2 * sizeof(uint32_t); // Its offset and its byte count, of at most 4 bytes each.
+        }
+    }
+
+    // The bytes that the process's read calls have returned so far.
+    const auto bytesRead = [] {
+        std::ifstream io("/proc/self/io");
+        for (std::string line; std::getline(io, line);) {
+            if (line.starts_with("rchar:"))
+                return std::stoull(line.substr(6));
+        }
+        throw std::runtime_error("no rchar in /proc/self/io");
+    };
+    const uint64_t before = bytesRead();
+    QrImageReader reader;
+    ASSERT_EQ(reader.open(path.c_str()), QX_ERROR_NONE);
+    QxImage& image = *reader.getImage(0);
+    ASSERT_EQ(image.setImageRegion(regionOf(image, column)), QX_ERROR_NONE);
+    const Bytes pixels = readPixels(image);
+    const uint64_t read = bytesRead() - before;
+
+    EXPECT_TRUE(pixels == crop(samplesOf<uint8_t>(page), page.width, 1, column));
+    // The header, the directory and what recognises the file take a few small reads beside these.
+    EXPECT_LE(read, 2 * columnBytes + tableBytes) << columnBytes << " bytes in the column's tiles";
 }
 
 TEST(TiffPixels, SeparatePlanesAreChannels) {

@@ -34,6 +34,14 @@ uint64_t TiffFileCache::getFileSize(uint64_t wanted) {
 }
 
 size_t TiffFileCache::read(uint64_t offset, void* buffer, size_t size) {
+    return readSpanning(offset, buffer, size, kMostGap);
+}
+
+size_t TiffFileCache::readAcrossGaps(uint64_t offset, void* buffer, size_t size) {
+    return readSpanning(offset, buffer, size, kMostReadAhead);
+}
+
+size_t TiffFileCache::readSpanning(uint64_t offset, void* buffer, size_t size, size_t mostGap) {
     if (size == 0)
         return 0;
     if (offset >= m_heldOffset && offset - m_heldOffset <= m_heldBytes &&
@@ -44,27 +52,20 @@ size_t TiffFileCache::read(uint64_t offset, void* buffer, size_t size) {
     // From this size on a read goes to the caller's buffer, where `readAt` also places the kernel's copy well.
     if (size >= kDirectReadBytes)
         return noteRead(offset, size, readAt(m_file, offset, buffer, size));
-    const size_t count = std::min(size, readAhead(offset, size));
+    const size_t count = std::min(size, readAhead(offset, size, mostGap));
     std::memcpy(buffer, m_held.get(), count);
     return count;
 }
 
-size_t TiffFileCache::readAcrossGaps(uint64_t offset, void* buffer, size_t size) {
-    m_isAcrossGaps = true;
-    const size_t count = read(offset, buffer, size);
-    m_isAcrossGaps = false;
-    return count;
-}
-
-/// Holds the bytes from `offset` on, at least `size` of them where the file has them.
-size_t TiffFileCache::readAhead(uint64_t offset, size_t size) {
+/// Holds the bytes from `offset` on, at least `size` of them where the file has them. The run of
+/// reads ahead goes on when `offset` lies at most `mostGap` bytes past the bytes held.
+size_t TiffFileCache::readAhead(uint64_t offset, size_t size, size_t mostGap) {
     // A read that begins within the bytes held, or just past them, continues a run: what was read
     // ahead was used. One that begins further on starts afresh, so that the blocks of a region,
     // which lie apart, are read without the blocks between them. A walk along a chain of
     // directories reads little of each, and continues its run up to a full read-ahead past them.
-    const uint64_t mostGap = m_isAcrossGaps ? kMostReadAhead : kMostGap;
-    const bool isRun =
-        m_heldBytes != 0 && offset >= m_heldOffset && offset - m_heldOffset <= uint64_t{m_heldBytes} + mostGap;
+    const bool isRun = m_heldBytes != 0 && offset >= m_heldOffset &&
+                       offset - m_heldOffset <= uint64_t{m_heldBytes} + uint64_t{mostGap};
     m_readAheadBytes = isRun ? std::min(2 * m_readAheadBytes, kMostReadAhead) : kFirstReadAhead;
     const size_t wanted = std::max(size, m_readAheadBytes);
     if (m_capacity < wanted) {

@@ -49,7 +49,10 @@ public:
     [[nodiscard]] TIFF* openTiff(const char* name, const char* mode, TIFFOpenOptions* options);
 
 private:
-    size_t readAhead(uint64_t offset, size_t size);
+    /// Reads as `read` does; a read at most `mostGap` bytes past the bytes held continues their run.
+    size_t readSpanning(uint64_t offset, void* buffer, size_t size, size_t mostGap);
+
+    size_t readAhead(uint64_t offset, size_t size, size_t mostGap);
 
     /// Takes note of what a read of `wanted` bytes at `offset` yielded.
     size_t noteRead(uint64_t offset, size_t wanted, size_t count);
@@ -74,9 +77,6 @@ private:
     uint64_t m_heldOffset = 0;
     size_t m_heldBytes = 0;
     size_t m_readAheadBytes = 0;
-
-    /// Whether the read under way is one of `readAcrossGaps`.
-    bool m_isAcrossGaps = false;
 };
 
 } // namespace Qorvane

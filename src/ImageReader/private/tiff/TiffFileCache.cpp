@@ -45,6 +45,10 @@ size_t TiffFileCache::read(uint64_t offset, void* buffer, size_t size) {
     return count;
 }
 
+size_t TiffFileCache::readStraight(uint64_t offset, void* buffer, size_t size) {
+    return noteRead(offset, size, readAt(m_file, offset, buffer, size));
+}
+
 /// Holds the bytes from `offset` on, at least `size` of them where the file has them.
 size_t TiffFileCache::readAhead(uint64_t offset, size_t size) {
     // A read that begins after the bytes held, but not far after them, is taken as one of a run,

@@ -190,37 +190,65 @@ private:
         unsigned char* const staged = getStaging(numBlocks * (rowsAtOnce * rowBytes + kSlowWindow));
         // Reading ahead serves small blocks, which lie side by side; a few rows of large ones it only slows down.
         const bool readsAhead = m_decoder->getBlockBytes() < kPageBytes;
-        m_slots.resize(numBlocks);
+        m_pieces.resize(numBlocks);
 
         const size_t outputRowBytes = size_t{m_columns.size()} * m_pixelBytes;
         for (uint32_t top = wanted.begin; top < wanted.end; top += rowsAtOnce) {
             const uint32_t numRows = std::min(rowsAtOnce, wanted.end - top);
             const size_t size = numRows * rowBytes;
+            // Blocks that follow each other in the file are read in one go.
+            Run run;
             unsigned char* slot = staged;
             for (size_t block = 0; block < numBlocks; ++block, slot += size) {
                 const uint64_t offset = m_storedRun[block] + (top - rows.begin) * rowBytes;
-                // The kernel would copy slowly into a slot just past the offset; a few bytes further it does not.
-                const uintptr_t distance = (reinterpret_cast<uintptr_t>(slot) - offset) % kPageBytes;
-                if (distance != 0 && distance < kSlowWindow)
-                    slot += kSlowWindow - distance;
-                TiffFileCache& file = m_input.getFile();
-                if ((readsAhead ? file.read(offset, slot, size) : file.readStraight(offset, slot, size)) != size)
-                    return getReadFailure();
-                m_slots[block] = slot;
+                if (run.size == 0 || offset != run.offset + run.size || slot != run.slot + run.size) {
+                    if (!read(run, readsAhead))
+                        return getReadFailure();
+                    // The kernel would copy slowly into a slot just past the offset; a few bytes further it does not.
+                    const uintptr_t distance = (reinterpret_cast<uintptr_t>(slot) - offset) % kPageBytes;
+                    if (distance != 0 && distance < kSlowWindow)
+                        slot += kSlowWindow - distance;
+                    run = {offset, slot, 0};
+                }
+                run.size += size;
+                const uint32_t blockLeft = left + static_cast<uint32_t>(block) * m_layout.blockWidth;
+                const TiffSpan columns = overlap({blockLeft, blockLeft + m_layout.blockWidth}, m_columns);
+                m_pieces[block] = {slot + size_t{columns.begin - blockLeft} * m_pixelBytes,
+                                   size_t{columns.size()} * m_pixelBytes};
             }
+            if (!read(run, readsAhead))
+                return getReadFailure();
             for (uint32_t row = top; row < top + numRows; ++row) {
                 unsigned char* place = m_output + (row - m_rows.begin) * outputRowBytes;
-                for (size_t block = 0; block < numBlocks; ++block) {
-                    const uint32_t blockLeft = left + static_cast<uint32_t>(block) * m_layout.blockWidth;
-                    const TiffSpan columns = overlap({blockLeft, blockLeft + m_layout.blockWidth}, m_columns);
-                    const unsigned char* stored =
-                        m_slots[block] + (row - top) * rowBytes + size_t{columns.begin - blockLeft} * m_pixelBytes;
-                    place = std::copy_n(stored, size_t{columns.size()} * m_pixelBytes, place);
+                const size_t rowInSlot = (row - top) * rowBytes;
+                for (const Piece& piece : m_pieces) {
+                    std::memcpy(place, piece.stored + rowInSlot, piece.size);
+                    place += piece.size;
                 }
             }
             m_hasDelivered = true;
         }
         return QX_ERROR_NONE;
+    }
+
+    /// The wanted part of the first staged row of a block.
+    struct Piece {
+        const unsigned char* stored;
+        size_t size;
+    };
+
+    /// Stored bytes to be read into a slot of the staging buffer.
+    struct Run {
+        uint64_t offset = 0;
+        unsigned char* slot = nullptr;
+        size_t size = 0;
+    };
+
+    bool read(const Run& run, bool readsAhead) {
+        TiffFileCache& file = m_input.getFile();
+        const size_t count =
+            readsAhead ? file.read(run.offset, run.slot, run.size) : file.readStraight(run.offset, run.slot, run.size);
+        return count == run.size;
     }
 
     /// At least `size` bytes for staged rows. Each thread keeps the usual amount, so that a read costs
@@ -317,7 +345,7 @@ private:
     TiffBuffer m_blocks;
     std::vector<uint64_t> m_storedRun; ///< Where the blocks that keep their stored pixels begin in the file.
     TiffBuffer m_staging;
-    std::vector<const unsigned char*> m_slots;
+    std::vector<Piece> m_pieces;
     uint16_t m_firstPlane = 0;
     unsigned char* m_output = nullptr;
     bool m_hasDelivered = false;

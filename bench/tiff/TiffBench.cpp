@@ -220,7 +220,11 @@ public:
     StoredBox& operator=(const StoredBox&) = delete;
     ~StoredBox() { close(m_descriptor); }
 
-    void read() { requireSuccess(m_reader->getImage(0)->readData(m_pixels->data())); }
+    size_t size() const { return m_size; }
+    uint64_t offset() const { return m_runs.front().first; }
+
+    void read() { read(m_pixels->data()); }
+    void read(unsigned char* destination) { requireSuccess(m_reader->getImage(0)->readData(destination)); }
 
     void readPlainly() {
         unsigned char* destination = m_pixels->data();
@@ -241,10 +245,19 @@ private:
     int m_descriptor;
 };
 
-void addBoxRead(const std::string& name, const TiffPageSpec& page, const Box& box) {
+void addBoxRead(const std::string& name, const TiffPageSpec& page, const Box& box, bool isSwept) {
     addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [page, box] {
         const auto stored = std::make_shared<StoredBox>(page, box);
         return Race{[stored] { stored->read(); }, [stored] { stored->readPlainly(); }};
+    });
+    if (!isSwept)
+        return;
+    const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
+    addRatio(sweptName, 1.3, [page, box, sweptName] {
+        const auto stored = std::make_shared<StoredBox>(page, box);
+        return raceAtSlowestPlacement(
+            sweptName, [stored](unsigned char* destination) { stored->read(destination); }, stored->size(),
+            stored->offset(), [stored] { stored->readPlainly(); });
     });
 }
 
@@ -319,9 +332,10 @@ void registerBenchmarks() {
     addUncompressedRead("RGB8, 16-row strips", rgb8(16));
     addUncompressedRead("uint16, tiles", grey16(0, 256));
     addUncompressedRead("RGB8, tiles", rgb8(0, 256));
-    addBoxRead("uint16, tiles, 4 rows of tiles", grey16(0, 256), {0, 1024, kSide, 1024});
-    addBoxRead("uint16, tiles, 8 rows", grey16(0, 256), {0, 1000, kSide, 8});
-    addBoxRead("uint16, tiles, 3 rows", grey16(0, 256), {0, 1000, kSide, 3});
+    // A band, and a few rows of one row of tiles: in pieces of a page, and of less than that.
+    addBoxRead("uint16, tiles, 4 rows of tiles", grey16(0, 256), {0, 1024, kSide, 1024}, true);
+    addBoxRead("uint16, tiles, 8 rows", grey16(0, 256), {0, 1000, kSide, 8}, false);
+    addBoxRead("uint16, tiles, 3 rows", grey16(0, 256), {0, 1000, kSide, 3}, false);
 
     const std::pair<std::string, uint16_t> codecs[] = {{"LZW", COMPRESSION_LZW},
                                                        {"Deflate", COMPRESSION_ADOBE_DEFLATE}};

@@ -77,7 +77,7 @@ public:
           m_pixelBytes(pixelBytes),
           m_takesWholeRows(plan.isVerbatim(layout) && !layout.isTiled && columns.size() == layout.width),
           m_takesStoredPixels(plan.isVerbatim(layout) && layout.isTiled &&
-                              uint64_t{layout.samplesPerPlane()} * layout.bitsPerSample == 8 * pixelBytes),
+                              uint64_t{layout.samplesPerPlane()} * layout.bitsPerSample == uint64_t{8} * pixelBytes),
           m_decoder(TiffBlockDecoder::create(tiff, layout, plan, rows, m_takesWholeRows)) {}
 
     ~AreaReader() {

@@ -165,6 +165,102 @@ void addUncompressedRead(const std::string& name, const TiffPageSpec& page) {
     });
 }
 
+/// Where the stored rows of `box` lie in an uncompressed tiled file: a run of bytes for each tile
+/// that the box crosses, and one for tiles that follow each other in the file. The box spans whole
+/// tiles across, and rows of one tile row, or whole tile rows.
+std::vector<std::pair<uint64_t, size_t>> locateRows(const std::string& path, const Box& box) {
+    const BareTiff tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    uint32_t side = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_TILEWIDTH, &side);
+    const auto rowBytes = static_cast<size_t>(TIFFTileRowSize64(tiff.get()));
+    std::vector<std::pair<uint64_t, size_t>> runs;
+    for (size_t top = box.y - box.y % side; top < box.y + box.height; top += side) {
+        const size_t first = std::max(top, box.y);
+        const size_t end = std::min(top + side, box.y + box.height);
+        for (size_t left = box.x; left < box.x + box.width; left += side) {
+            const uint32_t tile = TIFFComputeTile(tiff.get(), left, top, 0, 0);
+            const uint64_t offset = TIFFGetStrileOffset(tiff.get(), tile) + (first - top) * rowBytes;
+            const size_t size = (end - first) * rowBytes;
+            if (!runs.empty() && runs.back().first + runs.back().second == offset)
+                runs.back().second += size;
+            else
+                runs.emplace_back(offset, size);
+        }
+    }
+    return runs;
+}
+
+/// A box of a tiled image read again and again through one open reader, against plain reads of its
+/// stored rows, each from its own offset, through one open descriptor. Both go into one buffer
+/// placed well for the first of those rows; the others follow it at distances of whole rows of tiles.
+class StoredBox {
+public:
+    StoredBox(const TiffPageSpec& page, const Box& box)
+        : m_directory(std::make_shared<ScratchDirectory>()),
+          m_path(m_directory->write("image.tif", compressedTiffFile(page, COMPRESSION_NONE))),
+          m_runs(locateRows(m_path, box)), m_size(box.width * box.height * page.samples * page.bits / 8),
+          m_pixels(std::make_shared<PlacedBuffer>(m_size, m_runs.front().first)),
+          m_reader(std::make_shared<QrImageReader>()), m_descriptor(open(m_path.c_str(), O_RDONLY)) {
+        require(m_descriptor >= 0, "the file opens");
+        requireSuccess(m_reader->open(m_path.c_str()));
+        QxImageRegion region;
+        region.setRange(QxDimension::QX_DIM_X, box.x, box.x + box.width - 1);
+        region.setRange(QxDimension::QX_DIM_Y, box.y, box.y + box.height - 1);
+        requireSuccess(m_reader->getImage(0)->setImageRegion(region));
+
+        read();
+        const unsigned char* pixel = m_pixels->data();
+        for (size_t y = box.y; y < box.y + box.height; ++y) {
+            for (size_t x = box.x; x < box.x + box.width; ++x, pixel += page.bits / 8)
+                require(*pixel == (page.sampleAt(x, y, 0) & 0xFF), "the box's pixels");
+        }
+    }
+
+    StoredBox(const StoredBox&) = delete;
+    StoredBox& operator=(const StoredBox&) = delete;
+    ~StoredBox() { close(m_descriptor); }
+
+    size_t size() const { return m_size; }
+    uint64_t offset() const { return m_runs.front().first; }
+
+    void read() { read(m_pixels->data()); }
+    void read(unsigned char* destination) { requireSuccess(m_reader->getImage(0)->readData(destination)); }
+
+    void readPlainly() {
+        unsigned char* destination = m_pixels->data();
+        for (const auto& [offset, size] : m_runs) {
+            require(pread(m_descriptor, destination, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size),
+                    "the file holds the bytes");
+            destination += size;
+        }
+    }
+
+private:
+    std::shared_ptr<ScratchDirectory> m_directory;
+    std::string m_path;
+    std::vector<std::pair<uint64_t, size_t>> m_runs;
+    size_t m_size;
+    std::shared_ptr<PlacedBuffer> m_pixels;
+    std::shared_ptr<QrImageReader> m_reader;
+    int m_descriptor;
+};
+
+void addBoxRead(const std::string& name, const TiffPageSpec& page, const Box& box, bool isSwept) {
+    addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [page, box] {
+        const auto stored = std::make_shared<StoredBox>(page, box);
+        return Race{[stored] { stored->read(); }, [stored] { stored->readPlainly(); }};
+    });
+    if (!isSwept)
+        return;
+    const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
+    addRatio(sweptName, 1.3, [page, box, sweptName] {
+        const auto stored = std::make_shared<StoredBox>(page, box);
+        return raceAtSlowestPlacement(
+            sweptName, [stored](unsigned char* destination) { stored->read(destination); }, stored->size(),
+            stored->offset(), [stored] { stored->readPlainly(); });
+    });
+}
+
 void addCompressedRead(const std::string& name, const TiffPageSpec& page, uint16_t compression) {
     addRatio("tiff/read " + name + " : libtiff", 1.1, [page, compression] {
         const auto image = std::make_shared<StoredImage>(page, compression);
@@ -300,6 +396,10 @@ void registerBenchmarks() {
     addUncompressedRead("RGB8, 16-row strips", rgb8(16));
     addUncompressedRead("uint16, tiles", grey16(0, 256));
     addUncompressedRead("RGB8, tiles", rgb8(0, 256));
+    // A band, and a few rows of one row of tiles: in pieces of a page, and of less than that.
+    addBoxRead("uint16, tiles, 4 rows of tiles", grey16(0, 256), {0, 1024, kSide, 1024}, true);
+    addBoxRead("uint16, tiles, 8 rows", grey16(0, 256), {0, 1000, kSide, 8}, false);
+    addBoxRead("uint16, tiles, 3 rows", grey16(0, 256), {0, 1000, kSide, 3}, false);
 
     const std::pair<std::string, uint16_t> codecs[] = {{"LZW", COMPRESSION_LZW},
                                                        {"Deflate", COMPRESSION_ADOBE_DEFLATE}};

@@ -224,12 +224,35 @@ private:
     uint32_t m_bandHeight;
 };
 
+/// Whether libtiff passes uncompressed blocks on as they are stored: it reverses the bits of the
+/// other fill order, and swaps the bytes of samples wider than a byte that are not in the machine's order.
+bool keepsStoredBytes(TIFF* tiff, const TiffLayout& layout) {
+    return layout.compression == COMPRESSION_NONE &&
+           getFieldOr<uint16_t>(tiff, TIFFTAG_FILLORDER) != FILLORDER_LSB2MSB &&
+           (!TIFFIsByteSwapped(tiff) || layout.bitsPerSample <= 8);
+}
+
 class TileDecoder final : public TiffBlockDecoder {
 public:
-    TileDecoder(TIFF* tiff, const TiffLayout& layout) : TiffBlockDecoder(tiff, layout) {}
+    TileDecoder(TIFF* tiff, const TiffLayout& layout)
+        : TiffBlockDecoder(tiff, layout), m_keepsStoredBytes(keepsStoredBytes(tiff, layout)) {}
 
     uint64_t getBlockBytes() const override { return saturatedProduct({m_layout.blockHeight, m_layout.rowBytes()}); }
     TiffSpan getBlockRows(TiffSpan wanted, uint16_t) const override { return getWholeBlockRows(wanted.begin); }
+
+    std::optional<uint64_t> locatePlainBlock(uint32_t left, uint32_t top, uint16_t plane) override {
+        if (!m_keepsStoredBytes)
+            return std::nullopt;
+        const uint32_t tile = TIFFComputeTile(m_tiff, left, top, 0, plane);
+        const uint64_t offset = TIFFGetStrileOffset(m_tiff, tile);
+        const uint64_t size = getBlockBytes();
+        // A tile at offset 0, or one whose bytes the file lacks, is left to libtiff, which says what is wrong.
+        const uint64_t end = checkedSum({offset, size}).value_or(UINT64_MAX);
+        if (offset == 0 || isPlainBlockShort(m_tiff, m_layout, tile, size) ||
+            end > TiffInput::of(m_tiff).getFile().getFileSize(end))
+            return std::nullopt;
+        return offset;
+    }
 
     bool decode(uint32_t left, TiffSpan rows, uint16_t plane, unsigned char* block) override {
         const uint32_t tile = TIFFComputeTile(m_tiff, left, rows.begin, 0, plane);
@@ -240,6 +263,9 @@ public:
         const auto size = static_cast<tmsize_t>(getBlockBytes());
         return TIFFReadEncodedTile(m_tiff, tile, block, size) == size;
     }
+
+private:
+    bool m_keepsStoredBytes;
 };
 
 /// Strips or tiles as 8-bit RGBA pixels.

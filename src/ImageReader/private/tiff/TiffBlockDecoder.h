@@ -4,6 +4,7 @@
 #include "ImageReader/private/tiff/TiffReadPlan.h"
 
 #include <memory>
+#include <optional>
 
 namespace Qorvane {
 
@@ -41,6 +42,13 @@ public:
 
     /// Whether blocks had better be decoded straight into the caller's buffer than copied there.
     virtual bool prefersInPlace() const { return false; }
+
+    /// Where the stored block at column `left` and row `top` begins in the file, if its bytes are
+    /// the samples that `decode` would deliver, in rows of the layout's `rowBytes`, and lie whole
+    /// within the file as it is now. Otherwise nothing, and the block is to be decoded.
+    virtual std::optional<uint64_t> locatePlainBlock(uint32_t /*left*/, uint32_t /*top*/, uint16_t /*plane*/) {
+        return std::nullopt;
+    }
 
     /// Decodes the block at column `left`. `rows` begin as `getBlockRows` said, and may end earlier.
     [[nodiscard]] virtual bool decode(uint32_t left, TiffSpan rows, uint16_t plane, unsigned char* block) = 0;

@@ -68,6 +68,10 @@ QxError QpTiffClose(TIFF* tiff);
 /// - `QX_ERROR_UNSUPPORTED_LAYOUT`, `QX_ERROR_BIT_DEPTH`, `QX_ERROR_CONVERSION`: the stored samples
 ///   cannot be delivered in this format.
 /// - `QX_ERROR_IO`, `QX_ERROR_PARTIAL_READ`: the first block, or a later one, is unreadable.
+/// Whole rows of uncompressed strips whose samples are those asked for are read straight into
+/// `buffer`: a file cut while such a strip is read can leave some of its rows there, and answers
+/// `QX_ERROR_PARTIAL_READ`. Uncompressed tiles are read aside first, so a cut leaves the rows being
+/// read untouched.
 [[nodiscard]] QxError QpTiffReadArea(TIFF* tiff, int x0, int x1, int y0, int y1, int c0, int c1,
                                      QxDataFormat::QxEncodingType encoding, QxDataFormat::QxPixelType pixelType,
                                      void* buffer);

@@ -15,11 +15,24 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace Qorvane {
 namespace {
 
 using Planes = std::array<unsigned char*, TiffReadPlan::kMostPlanes>;
+
+/// The most bytes of stored rows that are read before they are copied into place: few enough to stay
+/// in the cache, and enough that a call to read costs nothing beside the copying.
+constexpr uint64_t kStagedBytes = uint64_t{2} << 20;
+
+/// The staging buffer that each thread keeps, enough for the usual amount and its slots' placement.
+constexpr uint64_t kMostKeptStagingBytes = kStagedBytes + (uint64_t{1} << 16);
+
+/// The kernel's copy from the page cache is several times slower into a destination 1 to 31 bytes
+/// past the file offset, modulo a page.
+constexpr uint64_t kPageBytes = 4096;
+constexpr uint64_t kSlowWindow = 32;
 
 TiffSpan overlap(TiffSpan a, TiffSpan b) {
     const uint32_t begin = std::max(a.begin, b.begin);
@@ -58,9 +71,13 @@ bool spoilsDirectory(const TiffLayout& layout) {
 /// One read of one box, for any number of channels.
 class AreaReader {
 public:
-    AreaReader(TIFF* tiff, const TiffLayout& layout, const TiffReadPlan& plan, TiffSpan columns, TiffSpan rows)
+    AreaReader(TIFF* tiff, const TiffLayout& layout, const TiffReadPlan& plan, TiffSpan columns, TiffSpan rows,
+               unsigned pixelBytes)
         : m_input(TiffInput::of(tiff)), m_layout(layout), m_plan(plan), m_columns(columns), m_rows(rows),
+          m_pixelBytes(pixelBytes),
           m_takesWholeRows(plan.isVerbatim(layout) && !layout.isTiled && columns.size() == layout.width),
+          m_takesStoredPixels(plan.isVerbatim(layout) && layout.isTiled &&
+                              uint64_t{layout.samplesPerPlane()} * layout.bitsPerSample == uint64_t{8} * pixelBytes),
           m_decoder(TiffBlockDecoder::create(tiff, layout, plan, rows, m_takesWholeRows)) {}
 
     ~AreaReader() {
@@ -120,11 +137,17 @@ private:
 
     QxError readAndConvert(TiffSpan rows) {
         const size_t blockBytes = m_decoder->getBlockBytes();
-        if (!m_blocks)
-            m_blocks = allocateZeroed(blockBytes * getNumBlocksHeld());
-
         const uint32_t step = m_layout.blockWidth;
         for (uint32_t left = m_columns.begin - m_columns.begin % step; left < m_columns.end; left += step) {
+            if (m_takesStoredPixels && locateStoredRun(left, rows.begin)) {
+                if (const QxError error = copyStoredRun(left, rows))
+                    return error;
+                left += (m_storedRun.size() - 1) * step;
+                continue;
+            }
+
+            if (!m_blocks)
+                m_blocks = allocateZeroed(blockBytes * getNumBlocksHeld());
             Planes planes{};
             for (unsigned plane = 0; plane < m_plan.numPlanes; ++plane) {
                 planes[plane] = m_blocks.get() + plane * blockBytes;
@@ -138,6 +161,112 @@ private:
             m_hasDelivered = true;
         }
         return QX_ERROR_NONE;
+    }
+
+    /// Notes where the blocks from column `left` on, as far as the box goes and up to the first that
+    /// is to be decoded, keep their stored pixels. Whether there is any.
+    bool locateStoredRun(uint32_t left, uint32_t top) {
+        m_storedRun.clear();
+        for (; left < m_columns.end; left += m_layout.blockWidth) {
+            const std::optional<uint64_t> offset = m_decoder->locatePlainBlock(left, top, m_firstPlane);
+            if (!offset)
+                break;
+            m_storedRun.push_back(*offset);
+        }
+        return !m_storedRun.empty();
+    }
+
+    /// Copies the box's pixels of the blocks that `locateStoredRun` found, from column `left` on. The
+    /// kernel's copy into short rows far apart is several times slower than into one run of bytes, so
+    /// the rows of the blocks are read side by side into a buffer that stays in the cache, and then
+    /// copied into the host's buffer row after row of the image. A read that fails leaves its rows of
+    /// the host's buffer untouched.
+    QxError copyStoredRun(uint32_t left, TiffSpan rows) {
+        const TiffSpan wanted = overlap(rows, m_rows);
+        const size_t numBlocks = m_storedRun.size();
+        const uint64_t rowBytes = m_layout.rowBytes();
+        const auto rowsAtOnce =
+            static_cast<uint32_t>(std::clamp<uint64_t>(kStagedBytes / (numBlocks * rowBytes), 1, wanted.size()));
+        unsigned char* const staged = getStaging(numBlocks * (rowsAtOnce * rowBytes + kSlowWindow));
+        // Reading ahead serves small blocks, which lie side by side; a few rows of large ones it only slows down.
+        const bool readsAhead = m_decoder->getBlockBytes() < kPageBytes;
+        m_pieces.resize(numBlocks);
+
+        const size_t outputRowBytes = size_t{m_columns.size()} * m_pixelBytes;
+        for (uint32_t top = wanted.begin; top < wanted.end; top += rowsAtOnce) {
+            const uint32_t numRows = std::min(rowsAtOnce, wanted.end - top);
+            const size_t size = numRows * rowBytes;
+            // Blocks that follow each other in the file are read in one go.
+            Run run;
+            unsigned char* slot = staged;
+            for (size_t block = 0; block < numBlocks; ++block, slot += size) {
+                const uint64_t offset = m_storedRun[block] + (top - rows.begin) * rowBytes;
+                if (run.size == 0 || offset != run.offset + run.size || slot != run.slot + run.size) {
+                    if (!read(run, readsAhead))
+                        return getReadFailure();
+                    // The kernel would copy slowly into a slot just past the offset; a few bytes further it does not.
+                    const uintptr_t distance = (reinterpret_cast<uintptr_t>(slot) - offset) % kPageBytes;
+                    if (distance != 0 && distance < kSlowWindow)
+                        slot += kSlowWindow - distance;
+                    run = {offset, slot, 0};
+                }
+                run.size += size;
+                const uint32_t blockLeft = left + static_cast<uint32_t>(block) * m_layout.blockWidth;
+                const TiffSpan columns = overlap({blockLeft, blockLeft + m_layout.blockWidth}, m_columns);
+                m_pieces[block] = {slot + size_t{columns.begin - blockLeft} * m_pixelBytes,
+                                   size_t{columns.size()} * m_pixelBytes};
+            }
+            if (!read(run, readsAhead))
+                return getReadFailure();
+            for (uint32_t row = top; row < top + numRows; ++row) {
+                unsigned char* place = m_output + (row - m_rows.begin) * outputRowBytes;
+                const size_t rowInSlot = (row - top) * rowBytes;
+                for (const Piece& piece : m_pieces) {
+                    std::memcpy(place, piece.stored + rowInSlot, piece.size);
+                    place += piece.size;
+                }
+            }
+            m_hasDelivered = true;
+        }
+        return QX_ERROR_NONE;
+    }
+
+    /// The wanted part of the first staged row of a block.
+    struct Piece {
+        const unsigned char* stored;
+        size_t size;
+    };
+
+    /// Stored bytes to be read into a slot of the staging buffer.
+    struct Run {
+        uint64_t offset = 0;
+        unsigned char* slot = nullptr;
+        size_t size = 0;
+    };
+
+    bool read(const Run& run, bool readsAhead) {
+        TiffFileCache& file = m_input.getFile();
+        const size_t count =
+            readsAhead ? file.read(run.offset, run.slot, run.size) : file.readStraight(run.offset, run.slot, run.size);
+        return count == run.size;
+    }
+
+    /// At least `size` bytes for staged rows. Each thread keeps the usual amount, so that a read costs
+    /// neither an allocation nor page faults; a read of a few very long rows has its own.
+    unsigned char* getStaging(size_t size) {
+        thread_local TiffBuffer kept;
+        thread_local size_t keptBytes = 0;
+        if (size > kMostKeptStagingBytes) {
+            m_staging = allocateZeroed(size);
+            return m_staging.get();
+        }
+        if (keptBytes < size) {
+            kept.reset();
+            keptBytes = 0;
+            kept = allocateZeroed(size);
+            keptBytes = size;
+        }
+        return kept.get();
     }
 
     /// Brings a decoded block into the form that the plan's source type describes.
@@ -208,10 +337,15 @@ private:
     const TiffReadPlan& m_plan;
     TiffSpan m_columns;
     TiffSpan m_rows;
-    bool m_takesWholeRows; ///< The output is made of the decoded rows, unchanged.
+    unsigned m_pixelBytes;    ///< Of a pixel that is delivered.
+    bool m_takesWholeRows;    ///< The output is made of the decoded rows, unchanged.
+    bool m_takesStoredPixels; ///< The output is made of parts of the stored rows of tiles, unchanged.
     std::unique_ptr<TiffBlockDecoder> m_decoder;
     QxBufferConversion m_converter;
     TiffBuffer m_blocks;
+    std::vector<uint64_t> m_storedRun; ///< Where the blocks that keep their stored pixels begin in the file.
+    TiffBuffer m_staging;
+    std::vector<Piece> m_pieces;
     uint16_t m_firstPlane = 0;
     unsigned char* m_output = nullptr;
     bool m_hasDelivered = false;
@@ -266,13 +400,14 @@ QxError QpTiffReadArea(TIFF* tiff, int x0, int x1, int y0, int y1, int c0, int c
 
     const TiffSpan columns = toSpan(x0, x1);
     const TiffSpan rows = toSpan(y0, y1);
-    AreaReader reader(tiff, layout, plan, columns, rows);
+    const auto pixelBytes = static_cast<unsigned>(requested.getNumBitsPerSample() / 8);
+    AreaReader reader(tiff, layout, plan, columns, rows, pixelBytes);
     if (!reader.hasPlausibleBlocks()) {
         LOG4CPLUS_ERROR(getTiffLogger(), "The file is too small for strips or tiles of the size that it claims");
         return QX_ERROR_INVALID_ARGUMENT;
     }
 
-    const size_t planeBytes = size_t{columns.size()} * rows.size() * (requested.getNumBitsPerSample() / 8);
+    const size_t planeBytes = size_t{columns.size()} * rows.size() * pixelBytes;
     const int lastChannel = deliversOnePlane(stored.getPixelType(), pixelType) ? c0 : c1;
     auto* output = static_cast<unsigned char*>(buffer);
     for (int channel = c0; channel <= lastChannel; ++channel, output += planeBytes) {

@@ -51,10 +51,14 @@ size_t TiffFileCache::readSpanning(uint64_t offset, void* buffer, size_t size, s
     }
     // From this size on a read goes to the caller's buffer, where `readAt` also places the kernel's copy well.
     if (size >= kDirectReadBytes)
-        return noteRead(offset, size, readAt(m_file, offset, buffer, size));
+        return readStraight(offset, buffer, size);
     const size_t count = std::min(size, readAhead(offset, size, mostGap));
     std::memcpy(buffer, m_held.get(), count);
     return count;
+}
+
+size_t TiffFileCache::readStraight(uint64_t offset, void* buffer, size_t size) {
+    return noteRead(offset, size, readAt(m_file, offset, buffer, size));
 }
 
 /// Holds the bytes from `offset` on, at least `size` of them where the file has them. The run of

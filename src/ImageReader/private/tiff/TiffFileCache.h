@@ -34,6 +34,10 @@ public:
     /// Reads `size` bytes at `offset`; fewer at the end of the file or after an error.
     [[nodiscard]] size_t read(uint64_t offset, void* buffer, size_t size);
 
+    /// The same, but straight from the file however few the bytes, and holding none of them: for a
+    /// read that is not followed by others nearby, which reading ahead would only slow down.
+    [[nodiscard]] size_t readStraight(uint64_t offset, void* buffer, size_t size);
+
     /// Drops the bytes held, and has the size asked again: a new request begins.
     void forget() {
         m_heldBytes = 0;

@@ -69,6 +69,38 @@ TEST(TiffPixels, EveryStoredFormatInEveryContainer) {
     }
 }
 
+TEST(TiffPixels, UncompressedTilesAsStored) {
+    // Tiles whose samples are those asked for are copied from the file, those of the other byte order
+    // are decoded: the two give the page's samples, in boxes that begin and end inside tiles, in
+    // tiles cut by the right and bottom edges, and across more tiles than are read at once.
+    const TiffPageSpec grey = {.width = 70, .height = 45, .bits = 16, .tileSide = 16};
+    const TiffPageSpec rgb = {.width = 70, .height = 45, .samples = 3, .photometric = PHOTOMETRIC_RGB, .tileSide = 16};
+    const TiffPageSpec wide = {.width = 5000, .height = 300, .bits = 16, .tileSide = 256};
+    const struct {
+        const TiffPageSpec& page;
+        QxDataFormat::QxPixelType pixelType;
+        Box box;
+    } cases[] = {
+        {grey, QX_PIXEL_MONO, {0, 0, 70, 45}},      {grey, QX_PIXEL_MONO, {5, 7, 50, 30}},
+        {grey, QX_PIXEL_MONO, {17, 18, 3, 2}},      {grey, QX_PIXEL_MONO, {60, 40, 10, 5}},
+        {grey, QX_PIXEL_MONO, {69, 44, 1, 1}},      {rgb, QX_PIXEL_RGB, {0, 0, 70, 45}},
+        {rgb, QX_PIXEL_RGB, {3, 14, 62, 31}},       {wide, QX_PIXEL_MONO, {0, 0, 5000, 300}},
+        {wide, QX_PIXEL_MONO, {255, 250, 4500, 7}},
+    };
+    for (const auto& [page, pixelType, box] : cases) {
+        SCOPED_TRACE(testing::Message() << page.width << " wide, box " << box.x << ", " << box.y << ", " << box.width
+                                        << ", " << box.height);
+        const auto encoding = page.bits == 16 ? QX_ENCODING_UINT16 : QX_ENCODING_UINT8;
+        const size_t pixelBytes = page.samples * page.bits / 8;
+        const Bytes expected = crop(storedPixels(page), page.width, pixelBytes, box);
+        for (const std::endian order : {std::endian::little, std::endian::big}) {
+            OpenTiff tiff(tiffFile({page}, {.order = order}));
+            EXPECT_EQ(tiff.image().setImageRegion(regionOf(tiff.image(), box)), QX_ERROR_NONE);
+            EXPECT_EQ(tiff.readAs(pixelType, encoding), expected) << (order == std::endian::big ? "big" : "little");
+        }
+    }
+}
+
 TEST(TiffPixels, WhatTiffcpCompressed) {
     const TiffPageSpec bilevel = {.bits = 1};
     const TiffPageSpec grey = {.bits = 16};

@@ -50,8 +50,8 @@ constexpr size_t kStagedReadMinimum = size_t{4} << 10;
 constexpr size_t kStagingBytes = size_t{256} << 10;
 
 // A slowly placed read goes through a staging buffer half a page from the file offset, where both
-// the kernel's copy and the copy out are fast. A read into a destination beyond the cache streams
-// its copy out past it, so that the destination is not read before it is written; a shorter one
+// the kernel's copy and the copy out are fast. A read as large as streamingThreshold() streams its
+// copy out past the cache, so that the destination is not read before it is written; a shorter one
 // copies through the cache, where its reader may want it next.
 size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t size) {
     thread_local const std::unique_ptr<unsigned char[]> block(

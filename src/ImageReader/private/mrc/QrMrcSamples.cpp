@@ -397,7 +397,12 @@ QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
             return QX_ERROR_NO_BUFFER;
         delivered = convertBuffer<Stored, Read>(region, rows, *staging, buffer);
     }
-    return delivered && rows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
+    if (!delivered || rows < region.height)
+        return QX_ERROR_IO;
+    // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
+    // read: the kernel clears the rest of the block that the new end falls in.
+    const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
+    return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 
 struct Conversion {

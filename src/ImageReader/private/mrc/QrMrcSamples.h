@@ -28,7 +28,10 @@ struct QrMrcStoredRegion {
 /// answers `QX_ERROR_IO`; it answers that too when the file is cut while it is read. Samples that need
 /// no change (stored as read, in the machine's byte order) in whole rows of the section are read
 /// straight into a buffer that is not placed slowly: a cut during such a read can leave the row that
-/// it had reached holding its first bytes, but no byte past the cut is written. Other reads go through
+/// it had reached holding its first bytes, and the rows from there on holding the bytes that the
+/// kernel handed over for them, which may be zeros where the cut removed the bytes during the read
+/// itself. Rows before the cut are whole, and rows that were cut before they were read are left
+/// untouched. Other reads go through
 /// a staging buffer and deliver whole rows only, but for a row longer than 256 KiB of stored samples,
 /// which only a byte-swapped header can give: it is read in stretches, of which a cut can leave the
 /// first delivered. Each thread keeps a staging buffer of 260 KiB from its first such read on.

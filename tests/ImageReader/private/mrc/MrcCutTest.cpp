@@ -9,7 +9,7 @@
 
 // A file that is cut before or while it is read. A read through the staging delivers each row of the
 // buffer whole or leaves it as it was; a read straight into the buffer can leave the row that it had
-// reached holding its first bytes, and writes nothing past the cut.
+// reached holding its first bytes.
 
 namespace QxTest {
 namespace {
@@ -91,19 +91,16 @@ bool holdsFirstBytes(const unsigned char* row, const unsigned char* wanted, size
     return std::all_of(row + arrived, row + rowBytes, [](unsigned char byte) { return byte == kUnwritten; });
 }
 
-/// The rows that are neither whole nor unwritten, each marked "(first bytes)" when it holds the
-/// first bytes of the row and nothing after them.
-std::string partialRowsOf(const unsigned char* buffer, const Bytes& rows, size_t rowBytes) {
-    std::string partial;
+/// A row that is neither whole nor unwritten, or nothing.
+std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t rowBytes) {
     const Bytes unwritten(rowBytes, kUnwritten);
     for (size_t row = 0; row < rows.size() / rowBytes; ++row) {
         const unsigned char* const place = buffer + row * rowBytes;
-        const unsigned char* const wanted = &rows[row * rowBytes];
-        if (std::equal(place, place + rowBytes, wanted) || std::equal(place, place + rowBytes, unwritten.begin()))
-            continue;
-        partial += std::to_string(row) + (holdsFirstBytes(place, wanted, rowBytes, rowBytes) ? " (first bytes) " : " ");
+        if (!std::equal(place, place + rowBytes, &rows[row * rowBytes]) &&
+            !std::equal(place, place + rowBytes, unwritten.begin()))
+            return std::to_string(row);
     }
-    return partial;
+    return {};
 }
 
 /// Whether the reader may read straight into the buffer, and so leave a row cut during the read in
@@ -190,10 +187,12 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedAfterTheFileWasCut) {
 }
 
 TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
-    // Whatever the moment of the cut, inside row 1500: the rows before it are delivered, unless the
-    // read ended before the cut. A read through the staging delivers no row in part; a read straight
-    // into the buffer at most one, with its first bytes. Buffers of 8 or 16 MiB, which stream by
-    // default, and which a threshold out of reach makes read straight into the buffer where they can.
+    // Whatever the moment of the cut, inside row 1500: the rows before it are delivered, and all rows
+    // right unless the read reports the cut. A read through the staging delivers no row in part. A
+    // read straight into the buffer can leave the rows from the cut on holding some of their bytes,
+    // or zeros: the kernel can hand over zeros for the bytes that a cut removes during a read.
+    // Buffers of 8 or 16 MiB, which stream by default, and which a threshold out of reach makes read
+    // straight into the buffer where they can.
     constexpr int32_t kSide = 2048;
     constexpr size_t kCutRow = 1500;
     const struct {
@@ -214,7 +213,7 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
         const Bytes firstRows =
             deliveredRows(readSamples(c.read, size_t{kSide} * kSide), rowBytes, kCutRow, c.flavour == k2000);
         const bool isDirect = mayReadDirectly(stored, c.read, kLittle, c.flavour == k2000, c.distance);
-        for (const uint64_t streamingFrom : {uint64_t{0}, uint64_t{1} << 62})
+        for (const uint64_t streamingFrom : {uint64_t{0}, uint64_t{1} << 62}) {
             for (const int delay : {0, 100, 300, 1000, 2000, 4000}) {
                 SCOPED_TRACE(testing::Message()
                              << "mode " << c.mode << ", flavour " << int(c.flavour) << ", distance " << c.distance
@@ -234,11 +233,9 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
                 const QxError error = image.readData(buffer);
                 cutter.join();
 
-                const std::string partial = partialRowsOf(buffer, rows, rowBytes);
-                if (isDirect)
-                    EXPECT_THAT(partial, testing::AnyOf("", testing::MatchesRegex("[0-9]+ \\(first bytes\\) ")));
-                else
-                    EXPECT_EQ(partial, "");
+                if (!isDirect) {
+                    EXPECT_EQ(partialRows(buffer, rows, rowBytes), "");
+                }
                 if (error == QX_ERROR_NONE) {
                     EXPECT_EQ(wrongRows(buffer, rows, rowBytes), "");
                 } else {
@@ -247,6 +244,7 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
                         << "a row that the file still holds was not delivered";
                 }
             }
+        }
     }
 }
 

@@ -117,7 +117,8 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedAfterTheFileWasCut) {
     // Rows of 2,002 or 4,004 bytes, so that a section takes several pieces, rows meet inside the blocks
     // of the buffer, and the rows of an upside-down file land at many distances from their offsets;
     // rows of 2,048 or 4,096 bytes land at one. The cut falls inside row 500, in the middle of a piece.
-    // The reader counts the rows before the file is cut, as when it is cut during the read, or after.
+    // The reader counts the rows while the file is whole, as when the file is cut during the read, or
+    // after the cut.
     // The staging writes the host's buffer plainly, or with streaming stores.
     constexpr size_t kHeight = 600;
     constexpr size_t kCutRow = 500;

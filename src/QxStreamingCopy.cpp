@@ -15,10 +15,10 @@ namespace {
 /// From this size on, streaming stores pay: a destination written through the cache no longer stays
 /// there beside the page cache that a read copies it from, so that each of its lines is read from
 /// memory before it is written. The last-level cache is shared by all cores, and the crossing lies
-/// near a quarter of its size: reads copied out of a staging buffer into 4 to 7 MiB took 1.1 to 1.35
-/// times as long with streaming stores as with plain ones, into 8 MiB about as long, and into 12 MiB
-/// and more 0.65 to 0.8 times. Into a smaller destination plain stores also leave the bytes in the
-/// cache, where the host reads them next.
+/// near a quarter of its size: reads copied out of a staging buffer into 4 to 6 MiB took up to 1.35
+/// times as long with streaming stores as with plain ones, into 7 and 8 MiB 0.75 to 1.1 times, and
+/// into 12 MiB and more 0.65 to 0.85 times. Into a smaller destination plain stores also leave the
+/// bytes in the cache, where the host reads them next.
 constexpr std::uint64_t kLargeDestination = std::uint64_t{8} << 20;
 
 std::atomic<std::uint64_t> s_threshold{0};

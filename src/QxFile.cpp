@@ -50,9 +50,9 @@ constexpr size_t kStagedReadMinimum = size_t{4} << 10;
 constexpr size_t kStagingBytes = size_t{256} << 10;
 
 // A slowly placed read goes through a staging buffer half a page from the file offset, where both
-// the kernel's copy and the copy out are fast. A read of more than a piece streams its copy out past
-// the cache, so that the destination is not read before it is written; a shorter one copies through
-// the cache, where its reader may want it next.
+// the kernel's copy and the copy out are fast. A read as large as streamingThreshold() streams its
+// copy out past the cache, so that the destination is not read before it is written; a shorter one
+// copies through the cache, where its reader may want it next.
 size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t size) {
     thread_local const std::unique_ptr<unsigned char[]> block(
         new (std::nothrow) unsigned char[kStagingBytes + kPageBytes]);
@@ -61,11 +61,12 @@ size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t 
     const uintptr_t base = reinterpret_cast<uintptr_t>(block.get());
     const uintptr_t shift = (static_cast<uintptr_t>(offset) + kPageBytes / 2 - base) % kPageBytes;
     unsigned char* const staging = block.get() + shift;
+    const bool streams = size >= streamingThreshold();
     size_t done = 0;
     while (done < size) {
         const size_t wanted = std::min(kStagingBytes, size - done);
         const size_t count = readAll(descriptor, offset + done, staging, wanted);
-        if (size > kStagingBytes)
+        if (streams)
             copyStreaming(bytes + done, staging, count);
         else
             std::memcpy(bytes + done, staging, count);

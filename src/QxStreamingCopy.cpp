@@ -1,6 +1,7 @@
 #include "QxStreamingCopy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,29 @@
 #endif
 
 namespace Qorvane {
+namespace {
+
+/// From this size on, streaming stores pay: a destination written through the cache no longer stays
+/// there beside the page cache that a read copies it from, so that each of its lines is read from
+/// memory before it is written. The last-level cache is shared by all cores, and the crossing lies
+/// near a quarter of its size: reads copied out of a staging buffer into 4 to 6 MiB took up to 1.35
+/// times as long with streaming stores as with plain ones, into 7 and 8 MiB 0.75 to 1.1 times, and
+/// into 12 MiB and more 0.65 to 0.85 times. Into a smaller destination plain stores also leave the
+/// bytes in the cache, where the host reads them next.
+constexpr std::uint64_t kLargeDestination = std::uint64_t{8} << 20;
+
+std::atomic<std::uint64_t> s_threshold{0};
+
+} // namespace
+
+std::uint64_t streamingThreshold() {
+    const std::uint64_t chosen = s_threshold.load(std::memory_order_relaxed);
+    return chosen != 0 ? chosen : kLargeDestination;
+}
+
+void setStreamingThreshold(std::uint64_t bytes) {
+    s_threshold.store(bytes, std::memory_order_relaxed);
+}
 
 void copyStreaming(void* destination, const void* source, size_t size) noexcept {
     copyStreamingUnfenced(destination, source, size);

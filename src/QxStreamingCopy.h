@@ -1,8 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Qorvane {
+
+/// The smallest destination, in bytes, that is written past the cache: the rule of every copy and
+/// conversion into the host's buffer. A smaller one is written through the cache, where the host
+/// finds it when it reads the buffer next.
+std::uint64_t streamingThreshold();
+
+/// Replaces streamingThreshold(), for every thread; 0 restores the one that suits the processor.
+/// For tests, which reach the streaming paths with small buffers.
+void setStreamingThreshold(std::uint64_t bytes);
 
 /// Copies `size` bytes with stores that bypass the cache, so that the destination is not read
 /// before it is written. Worth it only for destinations larger than the cache, or that will not be

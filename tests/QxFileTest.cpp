@@ -9,8 +9,9 @@ using namespace Qorvane;
 
 namespace {
 
-// Reads large enough to go through staging where they are placed slowly, and reads that stop at the
-// end of a cut file, must deliver the file's bytes wherever the destination lies.
+// Reads large enough to go through staging where they are placed slowly, copied out of it plainly or
+// with streaming stores, and reads that stop at the end of a cut file, must deliver the file's bytes
+// wherever the destination lies.
 TEST(File, ReadsTheFileAtEveryPlacementOfTheDestination) {
     const QxTest::ScratchDirectory scratch;
     constexpr size_t kFileBytes = (size_t{1} << 20) + 4099; // not a whole number of staging pieces
@@ -31,8 +32,10 @@ TEST(File, ReadsTheFileAtEveryPlacementOfTheDestination) {
         {8, kFileBytes - 8}, {0, kFileBytes}, {4096 + 100, (size_t{300} << 10) + 5}, {777, 70000}, {3000, 5000}};
     for (const auto& read : reads) {
         for (size_t place = 0; place < 4096; place += 4) {
-            SCOPED_TRACE(testing::Message()
-                         << "offset " << read.offset << ", size " << read.size << ", place " << place);
+            const uint64_t streamingFrom = place / 64 % 2; // 1 streams every copy out, 0 only large ones.
+            SCOPED_TRACE(testing::Message() << "offset " << read.offset << ", size " << read.size << ", place " << place
+                                            << ", streaming from " << streamingFrom);
+            const QxTest::StreamingThreshold threshold(streamingFrom);
             // The destination's distance past the offset modulo a page is `place`.
             const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data());
             const size_t skip = (place + read.offset - start % 4096 + 4096) % 4096;

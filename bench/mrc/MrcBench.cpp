@@ -1,6 +1,7 @@
 #include "ImageReader/private/mrc/MrcFixtures.h"
 #include "support/Bench.h"
 
+#include <bit>
 #include <cstdio>
 #include <memory>
 
@@ -13,28 +14,30 @@ using namespace QxTest;
 constexpr auto kUInt16 = QxDataFormat::QX_ENCODING_UINT16;
 constexpr auto kFloat = QxDataFormat::QX_ENCODING_FLOAT32;
 
-/// Samples of the mode that stand for 0, 1, 2... as far as 16 bits go, when read.
-Bytes ramp(int mode, size_t count) {
+/// Samples of the mode that stand for 0, 1, 2... as far as 16 bits go, when read. The floats' zeros
+/// are negative, which a read makes positive.
+Bytes ramp(int mode, size_t count, std::endian order = std::endian::little) {
     Bytes samples(count * (mode == 2 ? 4 : 2));
     for (size_t i = 0; i < count; ++i) {
         const auto value = static_cast<uint16_t>(i);
         if (mode == 2)
-            put<float>(samples, 4 * i, value);
+            put<float>(samples, 4 * i, value == 0 ? -0.0F : value, order);
         else
-            put<uint16_t>(samples, 2 * i, mode == 1 ? value - 32768 : value);
+            put<uint16_t>(samples, 2 * i, mode == 1 ? value - 32768 : value, order);
     }
     return samples;
 }
 
-/// An open file with a square section, and a buffer for it. The file is at least as long as the
-/// buffer, so that a plain read can fill that.
+/// An open file with a square section, and a buffer for it. The file holds two sections where a read
+/// delivers more bytes than it stores, so that a plain read of the delivered size fits in it.
 class OpenSection {
 public:
-    OpenSection(int side, int mode, MrcFlavour flavour, QxDataFormat::QxEncodingType encoding)
-        : m_side(side), m_flavour(flavour), m_encoding(encoding) {
+    OpenSection(int side, int mode, MrcFlavour flavour, QxDataFormat::QxEncodingType encoding,
+                std::endian order = std::endian::little)
+        : m_side(side), m_mode(mode), m_flavour(flavour), m_encoding(encoding) {
         const int sections = mode != 2 && encoding == kFloat ? 2 : 1;
-        const MrcStack stack{.nx = side, .ny = side, .nz = sections, .mode = mode, .flavour = flavour};
-        m_path = m_directory.write("stack.mrc", mrcFile(stack, ramp(mode, m_side * m_side * sections)));
+        const MrcStack stack{.nx = side, .ny = side, .nz = sections, .mode = mode, .flavour = flavour, .order = order};
+        m_path = m_directory.write("stack.mrc", mrcFile(stack, ramp(mode, m_side * m_side * sections, order)));
         requireSuccess(m_reader.open(m_path.c_str()));
         QxImage& image = *m_reader.getImage(0);
         requireSuccess(image.setReadDataFormat({QxDataFormat::QX_PIXEL_MONO, encoding}));
@@ -58,14 +61,38 @@ public:
                 "the last pixel is right");
     }
 
-    void readWhole(unsigned char* destination = nullptr) { read({0, 0, m_side, m_side}, destination); }
-    void readPlainly(unsigned char* destination = nullptr) {
-        plainRead(m_path, kMrcHeaderSize, destination ? destination : m_buffer.data(), m_buffer.size());
+    /// Whether a read of the box delivered each of its samples right, with the float zeros positive.
+    bool holdsBox(const Box& box, const unsigned char* buffer) const {
+        for (size_t row = 0; row < box.height; ++row) {
+            const size_t y = box.y + (m_flavour == MrcFlavour::k2000 ? box.height - 1 - row : row);
+            for (size_t x = 0; x < box.width; ++x) {
+                const auto value = static_cast<uint16_t>(y * m_side + box.x + x);
+                const size_t i = row * box.width + x;
+                const bool isRight = m_encoding == kFloat
+                                         ? std::bit_cast<uint32_t>(loadUnaligned<float>(&buffer[4 * i])) ==
+                                               std::bit_cast<uint32_t>(static_cast<float>(value))
+                                         : loadUnaligned<uint16_t>(&buffer[2 * i]) == value;
+                if (!isRight)
+                    return false;
+            }
+        }
+        return true;
     }
 
-    size_t bufferSize() const { return m_buffer.size(); }
+    void readWhole(unsigned char* destination = nullptr) { read({0, 0, m_side, m_side}, destination); }
+
+    /// Reads plainly as many bytes as a read of the box delivers, from the box's first stored byte.
+    void readPlainly(const Box& box, unsigned char* destination) const {
+        plainRead(m_path, offsetOf(box), destination, deliveredBytes(box));
+    }
+
+    uint64_t offsetOf(const Box& box) const { return kMrcHeaderSize + (box.y * m_side + box.x) * storedBytes(); }
+    size_t deliveredBytes(const Box& box) const { return box.width * box.height * (m_encoding == kFloat ? 4 : 2); }
+    size_t side() const { return m_side; }
 
 private:
+    size_t storedBytes() const { return m_mode == 2 ? 4 : 2; }
+
     float sample(const unsigned char* buffer, size_t i) const {
         if (m_encoding == kFloat)
             return loadUnaligned<float>(&buffer[4 * i]);
@@ -73,6 +100,7 @@ private:
     }
 
     size_t m_side;
+    int m_mode;
     MrcFlavour m_flavour;
     QxDataFormat::QxEncodingType m_encoding;
     ScratchDirectory m_directory;
@@ -81,30 +109,61 @@ private:
     Bytes m_buffer;
 };
 
-void addWholeSection(const std::string& name, int mode, QxDataFormat::QxEncodingType encoding) {
-    for (const MrcFlavour flavour : {MrcFlavour::k2014, MrcFlavour::k2000}) {
-        const char* const year = flavour == MrcFlavour::k2014 ? "2014" : "2000";
-        addRatio("mrc/" + name + ", " + year + " flavour / plain read", 1.3, [=] {
-            const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
-            return Race{[section] { section->readWhole(); }, [section] { section->readPlainly(); }};
-        });
-    }
-}
+struct Kind {
+    const char* name;
+    int mode;
+    std::endian order;
+    QxDataFormat::QxEncodingType encoding;
+    double target;
+};
 
-/// The read into the slowest placement of the host's buffer that a sweep over a page finds, against a
-/// plain read of the same bytes into a buffer placed at the file offset, modulo a page.
-void addPlacementSweep(const std::string& name, int mode, QxDataFormat::QxEncodingType encoding) {
-    for (const MrcFlavour flavour : {MrcFlavour::k2014, MrcFlavour::k2000}) {
-        const char* const year = flavour == MrcFlavour::k2014 ? "2014" : "2000";
-        const std::string sweptName = "mrc/" + name + ", " + year + " flavour, slowest placement / plain read";
-        addRatio(sweptName, 1.3, [=] {
-            const auto section = std::make_shared<OpenSection>(4096, mode, flavour, encoding);
-            const size_t size = section->bufferSize();
-            const auto wellPlaced = std::make_shared<PlacedBuffer>(size, kMrcHeaderSize);
-            return raceAtSlowestPlacement(
-                sweptName, [section](unsigned char* to) { section->readWhole(to); }, size, kMrcHeaderSize,
-                [section, wellPlaced] { section->readPlainly(wellPlaced->data()); });
-        });
+constexpr size_t kWholeSection = 0;
+
+/// Bands of whole rows of a 4096-wide section, a quarter down it, in both flavours, against a plain
+/// read of as many bytes from the band's own offset into a buffer placed alike: at the file offset,
+/// modulo a page, or where a sweep over a page finds the read slowest.
+void addBands() {
+    constexpr Kind kinds[] = {
+        {"uint16 as uint16", 6, std::endian::little, kUInt16, 1.1},
+        {"float32 as float32", 2, std::endian::little, kFloat, 1.3},
+        {"int16 as float32", 1, std::endian::little, kFloat, 1.3},
+        {"byte-swapped float32 as float32", 2, std::endian::big, kFloat, 1.5},
+    };
+    constexpr size_t bands[] = {size_t{128} << 10, size_t{1} << 20, size_t{4} << 20, kWholeSection};
+    constexpr int kSide = 4096;
+    for (const bool isSwept : {false, true}) {
+        for (const Kind& kind : kinds) {
+            for (const size_t bandBytes : bands) {
+                for (const MrcFlavour flavour : {MrcFlavour::k2014, MrcFlavour::k2000}) {
+                    const std::string band = bandBytes == kWholeSection      ? "whole section"
+                                             : bandBytes < (size_t{1} << 20) ? std::to_string(bandBytes >> 10) + " KiB"
+                                                                             : std::to_string(bandBytes >> 20) + " MiB";
+                    const std::string name = std::string("mrc/") + kind.name + ", " + band + ", " +
+                                             (flavour == MrcFlavour::k2014 ? "2014" : "2000") +
+                                             (isSwept ? ", slowest placement" : ", well placed") + " / plain read";
+                    addRatio(name, kind.target, [=] {
+                        const auto section =
+                            std::make_shared<OpenSection>(kSide, kind.mode, flavour, kind.encoding, kind.order);
+                        const size_t rowBytes = kSide * (kind.encoding == kFloat ? 4 : 2);
+                        const Box box = bandBytes == kWholeSection ? Box{0, 0, kSide, kSide}
+                                                                   : Box{0, kSide / 4, kSide, bandBytes / rowBytes};
+                        const size_t size = section->deliveredBytes(box);
+                        const uint64_t offset = section->offsetOf(box);
+                        const auto read = [section, box](unsigned char* to) { section->read(box, to); };
+                        const auto readPlainly = [section, box](unsigned char* to) { section->readPlainly(box, to); };
+                        const PlacedBuffer check(size, offset);
+                        read(check.data());
+                        require(section->holdsBox(box, check.data()), "the band is read right");
+                        if (isSwept)
+                            return raceAtSlowestPlacementAlike(name, read, readPlainly, size, offset);
+                        const auto subject = std::make_shared<PlacedBuffer>(size, offset);
+                        const auto baseline = std::make_shared<PlacedBuffer>(size, offset);
+                        return Race{[read, subject] { read(subject->data()); },
+                                    [readPlainly, baseline] { readPlainly(baseline->data()); }};
+                    });
+                }
+            }
+        }
     }
 }
 
@@ -133,13 +192,7 @@ double measureOpen(double (*measure)(const Action&)) {
 } // namespace
 
 void registerBenchmarks() {
-    addWholeSection("float32 as float32", 2, kFloat);
-    addWholeSection("uint16 as uint16", 6, kUInt16);
-    addWholeSection("int16 as float32", 1, kFloat);
-
-    addPlacementSweep("float32 as float32", 2, kFloat);
-    addPlacementSweep("uint16 as uint16", 6, kUInt16);
-    addPlacementSweep("int16 as float32", 1, kFloat);
+    addBands();
 
     addSmallRegion("float32", 2, kFloat);
     addSmallRegion("uint16", 6, kUInt16);

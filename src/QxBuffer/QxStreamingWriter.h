@@ -11,13 +11,6 @@
 
 namespace Qorvane {
 
-/// The fewest bytes that a conversion must write for them to be streamed.
-std::uint64_t streamingThreshold();
-
-/// Replaces streamingThreshold(), for every thread; 0 restores the one that suits the processor.
-/// For tests, which reach the streaming path with small buffers.
-void setStreamingThreshold(std::uint64_t bytes);
-
 /// While it lasts, tells the conversions that its thread runs that they write parts of one
 /// destination of `destinationBytes`, as a reader does that converts the host's buffer batch by
 /// batch, so that long runs into a destination beyond the cache stream even when each conversion

@@ -2,6 +2,7 @@
 
 #include <Qorvane/Qorvane.h>
 
+#include "QxStreamingCopy.h"
 #include "support/Fixtures.h"
 
 #include <gmock/gmock.h>
@@ -33,6 +34,16 @@ std::string tagValue(const Qorvane::QxInfoTag* root, std::initializer_list<const
 
 /// The names of a node's children, in order.
 std::vector<std::string> childNames(const Qorvane::QxInfoTag& node);
+
+/// Sets the smallest destination that is written with streaming stores while it lives; 0 keeps the
+/// processor's own. For reaching the streaming paths, or keeping away from them, with small buffers.
+class StreamingThreshold {
+public:
+    explicit StreamingThreshold(uint64_t bytes) { Qorvane::setStreamingThreshold(bytes); }
+    ~StreamingThreshold() { Qorvane::setStreamingThreshold(0); }
+    StreamingThreshold(const StreamingThreshold&) = delete;
+    StreamingThreshold& operator=(const StreamingThreshold&) = delete;
+};
 
 /// Runs `body` in a forked child that is not root. Its failures fail the test.
 void runUnprivileged(const std::function<void()>& body);

@@ -7,9 +7,15 @@
 #include "QxStreamingCopy.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <numeric>
+#include <sys/uio.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,10 +32,6 @@ constexpr size_t kPieceBytes = size_t{256} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
 constexpr size_t kLargestGapBytes = size_t{8} * 1024;
-
-/// From this size on, the host's buffer is written past the cache: it will not all be read again
-/// soon, and it is not read before it is written.
-constexpr size_t kStreamedBytes = size_t{1} << 20;
 
 constexpr uintptr_t kPageBytes = 4096;
 
@@ -84,7 +86,12 @@ Piece largestPiece(const QrMrcStoredRegion& region) {
 /// wait for its stores.
 class Staging {
 public:
-    explicit Staging(size_t bytes) : m_block(std::make_unique_for_overwrite<unsigned char[]>(bytes + kPageBytes)) {}
+    /// The staging of the calling thread, which its reads share: allocated by its first read and
+    /// kept, so that no read pays for mapping and faulting in its pages. Null when it cannot be had.
+    static const Staging* ofThisThread() {
+        thread_local const Staging staging;
+        return staging.m_block ? &staging : nullptr;
+    }
 
     /// Where the bytes from `position` on go, when their first row goes to `destination`: half a page
     /// before the destination, modulo a page, so that the loads of the copy out are as aligned as its
@@ -101,6 +108,8 @@ public:
     }
 
 private:
+    Staging() : m_block(new (std::nothrow) unsigned char[kPieceBytes + kPageBytes]) {}
+
     std::unique_ptr<unsigned char[]> m_block;
 };
 
@@ -257,12 +266,12 @@ template <class Stored, class Read>
     return rows == piece.height;
 }
 
-/// Converts the region's first `rows` rows, piece by piece.
+/// Converts the region's first `rows` rows, piece by piece, through the staging.
 template <class Stored, class Read>
-[[nodiscard]] bool convertBuffer(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
+[[nodiscard]] bool convertBuffer(const QrMrcStoredRegion& region, size_t rows, const Staging& staging,
+                                 unsigned char* buffer) {
     const Piece largest = largestPiece<Stored>(region);
-    const Staging staging(spanOf<Stored>(largest, region));
-    const bool streams = rows * region.width * sizeof(Read) >= kStreamedBytes;
+    const bool streams = rows * region.width * sizeof(Read) >= streamingThreshold();
     const QrMrcSampleWriter write = chooseWriter<Stored, Read>(region.byteOrder);
     const QrMrcRunWriter writeRun = chooseRunWriter<Stored, Read>(region.byteOrder, streams);
     for (size_t y = 0; y < rows; y += largest.height) {
@@ -271,6 +280,100 @@ template <class Stored, class Read>
             if (!readArea<Stored, Read>(region, piece, staging, write, writeRun, buffer))
                 return false;
         }
+    }
+    return true;
+}
+
+/// Whether the stored samples are what the host reads, but for the negative zeros of floats.
+template <class Stored, class Read>
+constexpr bool kKeepsBytes = std::is_same_v<Stored, Read> &&
+                             (std::is_unsigned_v<Stored> || std::is_same_v<Stored, float>);
+
+/// Whether the region's first `rows` rows are best read straight into the buffer: they keep their
+/// bytes, follow each other in the file and in the buffer, and the kernel's copy is placed fast for
+/// each. Into a destination that streams, a read that has to go over the buffer again for the zeros
+/// of floats, or that scatters the rows backwards, is slower than streaming them out of the staging.
+template <class Stored, class Read>
+bool canReadDirectly(const QrMrcStoredRegion& region, size_t rows, const unsigned char* buffer) {
+    const size_t rowBytes = region.width * sizeof(Stored);
+    if (!kKeepsBytes<Stored, Read> || region.byteOrder != std::endian::native || region.rowStride != rowBytes)
+        return false;
+    const bool isOnePlainRead = !region.isUpsideDown && !std::is_same_v<Stored, float>;
+    if (!isOnePlainRead && rows * rowBytes >= streamingThreshold())
+        return false;
+    if (!region.isUpsideDown)
+        return !isSlowPlacement(buffer, region.position);
+    // The file's row y goes to the buffer's row height - 1 - y: from one row to the next the distance
+    // of the two, modulo a page, moves by two rows, so it repeats after a page's worth of rows at most.
+    const size_t period = kPageBytes / std::gcd(2 * rowBytes % kPageBytes, size_t{kPageBytes});
+    for (size_t y = 0; y < std::min(rows, period); ++y) {
+        if (isSlowPlacement(buffer + (region.height - 1 - y) * rowBytes, region.position + y * rowBytes))
+            return false;
+    }
+    return true;
+}
+
+/// Reads `rows` rows of `rowBytes` that follow each other in the file from `position`, the first to
+/// `first` and each next one to the place a row before the previous, as one read would: answers the
+/// bytes read, which are fewer at the end of the file or after an error.
+size_t readRowsBackwards(FILE* file, uint64_t position, size_t rowBytes, size_t rows, unsigned char* first) {
+    const size_t size = rows * rowBytes; // At most the host's buffer.
+    if (!fitsWithin(position, size, std::numeric_limits<off_t>::max()))
+        return 0;
+    std::array<iovec, IOV_MAX> parts;
+    size_t done = 0;
+    while (done < size) {
+        const size_t row = done / rowBytes;
+        const size_t count = std::min(parts.size(), rows - row);
+        for (size_t i = 0; i < count; ++i)
+            parts[i] = {first - (row + i) * rowBytes, rowBytes};
+        // A row that arrived in part goes on where it stopped.
+        const size_t arrivedOfRow = done % rowBytes;
+        parts[0] = {first - row * rowBytes + arrivedOfRow, rowBytes - arrivedOfRow};
+        const ssize_t read =
+            preadv(fileno(file), parts.data(), static_cast<int>(count), static_cast<off_t>(position + done));
+        if (read > 0)
+            done += static_cast<size_t>(read);
+        else if (read == 0 || errno != EINTR)
+            break;
+    }
+    return done;
+}
+
+/// Reads the region's first `rows` rows straight into the buffer, and makes the negative zeros of
+/// floats positive there a piece at a time, while the piece is still in the cache. False when the
+/// file ended first: a file cut during the read leaves the row that the read had reached holding
+/// its first bytes.
+template <class Stored>
+[[nodiscard]] bool readDirectly(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
+    constexpr bool kZerosPositive = std::is_same_v<Stored, float>;
+    const size_t rowBytes = region.width * sizeof(Stored);
+    const size_t rowsPerRead = kZerosPositive ? std::max<size_t>(1, kPieceBytes / rowBytes) : rows;
+    for (size_t y = 0; y < rows; y += rowsPerRead) {
+        const size_t count = std::min(rowsPerRead, rows - y);
+        const uint64_t position = region.position + y * rowBytes;
+        const size_t wanted = count * rowBytes;
+        if (!region.isUpsideDown) {
+            unsigned char* const place = buffer + y * rowBytes;
+            const size_t arrived = readAt(region.file, position, place, wanted);
+            if (kZerosPositive)
+                fastest<makeZerosPositive>()(place, arrived / sizeof(float));
+            if (arrived != wanted)
+                return false;
+            continue;
+        }
+        unsigned char* const first = buffer + (region.height - 1 - y) * rowBytes;
+        const size_t arrived = readRowsBackwards(region.file, position, rowBytes, count, first);
+        if (kZerosPositive) {
+            // The rows that arrived whole lie together in the buffer, the last of them first.
+            const size_t wholeRows = arrived / rowBytes;
+            if (wholeRows > 0)
+                fastest<makeZerosPositive>()(first - (wholeRows - 1) * rowBytes, wholeRows * rowBytes / sizeof(float));
+            if (wholeRows < count)
+                fastest<makeZerosPositive>()(first - wholeRows * rowBytes, arrived % rowBytes / sizeof(float));
+        }
+        if (arrived != wanted)
+            return false;
     }
     return true;
 }
@@ -285,8 +388,21 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 template <class Stored, class Read>
 QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
     const size_t rows = countWholeRows(region, region.width * sizeof(Stored));
-    const bool delivered = convertBuffer<Stored, Read>(region, rows, buffer);
-    return delivered && rows == region.height ? QX_ERROR_NONE : QX_ERROR_IO;
+    bool delivered = false;
+    if (canReadDirectly<Stored, Read>(region, rows, buffer)) {
+        delivered = readDirectly<Stored>(region, rows, buffer);
+    } else {
+        const Staging* const staging = Staging::ofThisThread();
+        if (!staging)
+            return QX_ERROR_NO_BUFFER;
+        delivered = convertBuffer<Stored, Read>(region, rows, *staging, buffer);
+    }
+    if (!delivered || rows < region.height)
+        return QX_ERROR_IO;
+    // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
+    // read: the kernel clears the rest of the block that the new end falls in.
+    const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
+    return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
 }
 
 struct Conversion {

@@ -2,11 +2,14 @@
 #include "ImageReader/private/mrc/QrMrcSamples.h"
 #include "QxFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
 
-// A file that is cut while it is read: each row of the buffer is delivered whole or left as it was.
+// A file that is cut before or while it is read. A read through the staging delivers each row of the
+// buffer whole or leaves it as it was; a read straight into the buffer can leave the row that it had
+// reached holding its first bytes.
 
 namespace QxTest {
 namespace {
@@ -80,6 +83,14 @@ std::string wrongRows(const unsigned char* buffer, const Bytes& expected, size_t
     return wrong;
 }
 
+/// Whether the row holds the first bytes of `wanted`, at most `most` of them, and nothing after them.
+bool holdsFirstBytes(const unsigned char* row, const unsigned char* wanted, size_t rowBytes, size_t most) {
+    size_t arrived = 0;
+    while (arrived < most && row[arrived] == wanted[arrived])
+        ++arrived;
+    return std::all_of(row + arrived, row + rowBytes, [](unsigned char byte) { return byte == kUnwritten; });
+}
+
 /// A row that is neither whole nor unwritten, or nothing.
 std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t rowBytes) {
     const Bytes unwritten(rowBytes, kUnwritten);
@@ -92,67 +103,106 @@ std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t r
     return {};
 }
 
+/// Whether the reader may read straight into the buffer, and so leave a row cut during the read in
+/// part: the samples are read as stored, in the machine's byte order, and for a file in the buffer's
+/// order, the buffer lies not 1 to 31 bytes past the samples, modulo a page.
+bool mayReadDirectly(Encoding stored, Encoding read, std::endian order, bool isUpsideDown, size_t distance) {
+    const bool isSlowlyPlaced = distance % 4096 != 0 && distance % 4096 < 32;
+    return stored == read && order == std::endian::native && (isUpsideDown || !isSlowlyPlaced);
+}
+
 class MrcCut : public MrcTest {};
 
-TEST_F(MrcCut, DeliversTheRowsThatArrivedWholeAfterTheFileWasCut) {
-    // Rows of 2,002 or 4,004 bytes, so that a section takes several pieces, and rows meet inside the
-    // blocks of the buffer; buffers of more than a megabyte. The cut falls inside row 500, in the
-    // middle of a piece. The reader counted the rows while the file was whole.
-    constexpr size_t kWidth = 1001;
+TEST_F(MrcCut, DeliversTheRowsThatArrivedAfterTheFileWasCut) {
+    // Rows of 2,002 or 4,004 bytes, so that a section takes several pieces, rows meet inside the blocks
+    // of the buffer, and the rows of an upside-down file land at many distances from their offsets;
+    // rows of 2,048 or 4,096 bytes land at one. The cut falls inside row 500, in the middle of a piece.
+    // The reader counts the rows while the file is whole, as when the file is cut during the read, or
+    // after the cut.
+    // The staging writes the host's buffer plainly, or with streaming stores.
     constexpr size_t kHeight = 600;
+    constexpr size_t kCutRow = 500;
     constexpr uint64_t kPosition = 1024;
     const struct {
         Encoding stored, read;
         std::endian order;
         bool isUpsideDown;
         size_t distance; ///< Of the buffer from the samples' position, modulo a page.
+        size_t width = 1001;
     } cases[] = {
-        {kFloat, kFloat, kLittle, false, 0},   {kFloat, kFloat, kLittle, false, 16},
-        {kFloat, kFloat, kLittle, false, 3},   {kFloat, kFloat, kLittle, false, 20},
-        {kFloat, kFloat, kLittle, true, 0},    {kFloat, kFloat, kLittle, true, 16},
-        {kFloat, kFloat, kLittle, true, 20},   {kFloat, kFloat, kBig, false, 0},
-        {kUInt16, kUInt16, kLittle, false, 0}, {kUInt16, kUInt16, kLittle, false, 8},
-        {kUInt16, kUInt16, kLittle, true, 0},  {kUInt16, kUInt16, kLittle, true, 5},
-        {kInt16, kFloat, kLittle, false, 0},   {kInt16, kFloat, kLittle, true, 16},
+        {kFloat, kFloat, kLittle, false, 0},        {kFloat, kFloat, kLittle, false, 16},
+        {kFloat, kFloat, kLittle, false, 3},        {kFloat, kFloat, kLittle, false, 20},
+        {kFloat, kFloat, kLittle, true, 0},         {kFloat, kFloat, kLittle, true, 16},
+        {kFloat, kFloat, kLittle, true, 20},        {kFloat, kFloat, kBig, false, 0},
+        {kFloat, kFloat, kLittle, true, 0, 1024},   {kFloat, kFloat, kLittle, true, 8, 1024},
+        {kUInt16, kUInt16, kLittle, false, 0},      {kUInt16, kUInt16, kLittle, false, 8},
+        {kUInt16, kUInt16, kLittle, true, 0},       {kUInt16, kUInt16, kLittle, true, 5},
+        {kUInt16, kUInt16, kLittle, true, 0, 1024}, {kUInt16, kUInt16, kLittle, true, 24, 1024},
+        {kUInt16, kUInt16, kBig, true, 0, 1024},    {kInt16, kFloat, kLittle, false, 0},
+        {kInt16, kFloat, kLittle, true, 16},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.stored << " as " << c.read << ", order " << int(c.order)
-                                        << ", upside down " << c.isUpsideDown << ", distance " << c.distance);
-        const size_t rowStride = kWidth * bytesOf(c.stored);
-        Bytes file(kPosition);
-        appendBytes(file, storedSamples(c.stored, c.order, kWidth * kHeight));
-        writeFile(path(), file);
-        const QxFileHandle stream(fopen(path().c_str(), "rb"));
-        ASSERT_TRUE(stream);
-        ASSERT_EQ(truncate(path().c_str(), static_cast<off_t>(kPosition + 500 * rowStride + rowStride / 2)), 0);
+        for (const bool isCutDuringTheRead : {true, false}) {
+            for (const uint64_t streamingFrom : {uint64_t{0}, uint64_t{1}}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.stored << " as " << c.read << ", order " << int(c.order) << ", upside down "
+                             << c.isUpsideDown << ", distance " << c.distance << ", width " << c.width
+                             << ", cut during the read " << isCutDuringTheRead << ", streaming from " << streamingFrom);
+                const size_t rowStride = c.width * bytesOf(c.stored);
+                Bytes file(kPosition);
+                appendBytes(file, storedSamples(c.stored, c.order, c.width * kHeight));
+                writeFile(path(), file);
+                const QxFileHandle stream(fopen(path().c_str(), "rb"));
+                ASSERT_TRUE(stream);
+                const uint64_t cutSize = kPosition + kCutRow * rowStride + rowStride / 2;
+                ASSERT_EQ(truncate(path().c_str(), static_cast<off_t>(cutSize)), 0);
 
-        const size_t rowBytes = kWidth * bytesOf(c.read);
-        Bytes block(kHeight * rowBytes + 4096, kUnwritten);
-        unsigned char* const buffer = block.data() + (kPosition + c.distance - uintptr_t(block.data())) % 4096;
-        const QrMrcStoredRegion region{.file = stream.get(),
-                                       .position = kPosition,
-                                       .rowStride = rowStride,
-                                       .width = kWidth,
-                                       .height = kHeight,
-                                       .byteOrder = c.order,
-                                       .isUpsideDown = c.isUpsideDown,
-                                       .fileSize = file.size()};
-        EXPECT_EQ(findMrcRegionReader(c.stored, c.read)(region, buffer), QX_ERROR_IO);
-        const Bytes expected = deliveredRows(readSamples(c.read, kWidth * kHeight), rowBytes, 500, c.isUpsideDown);
-        EXPECT_EQ(wrongRows(buffer, expected, rowBytes), "");
+                const size_t rowBytes = c.width * bytesOf(c.read);
+                Bytes block(kHeight * rowBytes + 4096, kUnwritten);
+                unsigned char* const buffer = block.data() + (kPosition + c.distance - uintptr_t(block.data())) % 4096;
+                const QrMrcStoredRegion region{.file = stream.get(),
+                                               .position = kPosition,
+                                               .rowStride = rowStride,
+                                               .width = c.width,
+                                               .height = kHeight,
+                                               .byteOrder = c.order,
+                                               .isUpsideDown = c.isUpsideDown,
+                                               .fileSize = isCutDuringTheRead ? file.size() : cutSize};
+                const StreamingThreshold threshold(streamingFrom);
+                const QxError error = findMrcRegionReader(c.stored, c.read)(region, buffer);
+                EXPECT_EQ(error, QX_ERROR_IO);
+
+                const Bytes rows = readSamples(c.read, c.width * kHeight);
+                const Bytes expected = deliveredRows(rows, rowBytes, kCutRow, c.isUpsideDown);
+                const size_t cutPlace = placeOf(kCutRow, kHeight, c.isUpsideDown);
+                if (isCutDuringTheRead && mayReadDirectly(c.stored, c.read, c.order, c.isUpsideDown, c.distance)) {
+                    // The cut row may hold its first bytes, as far as the file held them.
+                    EXPECT_TRUE(holdsFirstBytes(buffer + cutPlace * rowBytes, &rows[kCutRow * rowBytes], rowBytes,
+                                                rowStride / 2));
+                    std::fill_n(buffer + cutPlace * rowBytes, rowBytes, kUnwritten);
+                }
+                EXPECT_EQ(wrongRows(buffer, expected, rowBytes), "");
+            }
+        }
     }
 }
 
-TEST_F(MrcCut, LeavesNoPartialRowWhenTheFileIsCutDuringARead) {
-    // Whatever the moment of the cut, inside row 1500: the rows before it are delivered, unless the
-    // read ended before the cut, and no row is delivered in part.
+TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
+    // Whatever the moment of the cut, inside row 1500: the rows before it are delivered, and all rows
+    // right unless the read reports the cut. A read through the staging delivers no row in part. A
+    // read straight into the buffer can leave the rows from the cut on holding some of their bytes,
+    // or zeros: the kernel can hand over zeros for the bytes that a cut removes during a read.
+    // Buffers of 8 or 16 MiB, which stream by default, and which a threshold out of reach makes read
+    // straight into the buffer where they can.
     constexpr int32_t kSide = 2048;
     constexpr size_t kCutRow = 1500;
     const struct {
         int mode;
         MrcFlavour flavour;
         Encoding read;
-    } cases[] = {{2, k2014, kFloat}, {2, k2000, kFloat}, {6, k2014, kUInt16}, {6, k2000, kUInt16}, {1, k2014, kFloat}};
+        size_t distance; ///< Of the buffer from the samples' position, modulo a page.
+    } cases[] = {{2, k2014, kFloat, 0},  {2, k2000, kFloat, 0},  {6, k2014, kUInt16, 0}, {6, k2000, kUInt16, 0},
+                 {2, k2014, kFloat, 16}, {6, k2014, kUInt16, 8}, {1, k2014, kFloat, 0}};
     for (const auto& c : cases) {
         const Encoding stored = c.mode == 2 ? kFloat : c.mode == 1 ? kInt16 : kUInt16;
         const size_t rowStride = kSide * bytesOf(stored);
@@ -163,27 +213,37 @@ TEST_F(MrcCut, LeavesNoPartialRowWhenTheFileIsCutDuringARead) {
             deliveredRows(readSamples(c.read, size_t{kSide} * kSide), rowBytes, kSide, c.flavour == k2000);
         const Bytes firstRows =
             deliveredRows(readSamples(c.read, size_t{kSide} * kSide), rowBytes, kCutRow, c.flavour == k2000);
-        for (const int delay : {0, 100, 300, 1000, 2000, 4000}) {
-            SCOPED_TRACE(testing::Message()
-                         << "mode " << c.mode << ", flavour " << int(c.flavour) << ", after " << delay << " us");
-            ASSERT_EQ(open(file), QX_ERROR_NONE);
-            QxImage& image = section();
-            ASSERT_EQ(image.setReadDataFormat({QxDataFormat::QX_PIXEL_MONO, c.read}), QX_ERROR_NONE);
-            Bytes buffer(rows.size(), kUnwritten);
-            std::thread cutter([&] {
-                std::this_thread::sleep_for(std::chrono::microseconds(delay));
-                EXPECT_EQ(truncate(path().c_str(), static_cast<off_t>(kMrcHeaderSize + kCutRow * rowStride + 8)), 0);
-            });
-            const QxError error = image.readData(buffer.data());
-            cutter.join();
+        const bool isDirect = mayReadDirectly(stored, c.read, kLittle, c.flavour == k2000, c.distance);
+        for (const uint64_t streamingFrom : {uint64_t{0}, uint64_t{1} << 62}) {
+            for (const int delay : {0, 100, 300, 1000, 2000, 4000}) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << c.mode << ", flavour " << int(c.flavour) << ", distance " << c.distance
+                             << ", streaming from " << streamingFrom << ", after " << delay << " us");
+                ASSERT_EQ(open(file), QX_ERROR_NONE);
+                QxImage& image = section();
+                ASSERT_EQ(image.setReadDataFormat({QxDataFormat::QX_PIXEL_MONO, c.read}), QX_ERROR_NONE);
+                Bytes block(rows.size() + 4096, kUnwritten);
+                unsigned char* const buffer =
+                    block.data() + (kMrcHeaderSize + c.distance - uintptr_t(block.data())) % 4096;
+                std::thread cutter([&] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                    EXPECT_EQ(truncate(path().c_str(), static_cast<off_t>(kMrcHeaderSize + kCutRow * rowStride + 8)),
+                              0);
+                });
+                const StreamingThreshold threshold(streamingFrom);
+                const QxError error = image.readData(buffer);
+                cutter.join();
 
-            EXPECT_EQ(partialRows(buffer.data(), rows, rowBytes), "");
-            if (error == QX_ERROR_NONE) {
-                EXPECT_EQ(wrongRows(buffer.data(), rows, rowBytes), "");
-            } else {
-                EXPECT_EQ(error, QX_ERROR_IO);
-                EXPECT_EQ(wrongRows(buffer.data(), firstRows, rowBytes, true), "")
-                    << "a row that the file still holds was not delivered";
+                if (!isDirect) {
+                    EXPECT_EQ(partialRows(buffer, rows, rowBytes), "");
+                }
+                if (error == QX_ERROR_NONE) {
+                    EXPECT_EQ(wrongRows(buffer, rows, rowBytes), "");
+                } else {
+                    EXPECT_EQ(error, QX_ERROR_IO);
+                    EXPECT_EQ(wrongRows(buffer, firstRows, rowBytes, true), "")
+                        << "a row that the file still holds was not delivered";
+                }
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
 
 namespace QxTest {
 namespace {
@@ -184,6 +186,28 @@ TEST_F(MrcPixels, DeliversTheWholeRowsOfACutFile) {
         ASSERT_EQ(image.setImageRegion(regionOf(image, {0, 2, 2, 1})), QX_ERROR_NONE);
         EXPECT_EQ(readAs(image, kUInt16), toBytes<uint16_t>({7, 8}));
     }
+}
+
+TEST_F(MrcPixels, FaultsInNoMemoryForEachRead) {
+    // Reads through the staging, of byte-swapped samples, once the thread has read before, in a host
+    // whose allocator gives freed memory back between them: a staging buffer allocated for each read
+    // would have its pages faulted in again every time.
+    constexpr int kReads = 20;
+    const Bytes file = mrcFile({.nx = 1000, .ny = 100, .order = kBig}, noise(200'000));
+    ASSERT_EQ(open(file), QX_ERROR_NONE);
+    QxImage& image = section();
+    ASSERT_EQ(image.setReadDataFormat(mono(kUInt16)), QX_ERROR_NONE);
+    Bytes buffer(image.getReadBufferSize());
+    ASSERT_EQ(image.readData(buffer.data()), QX_ERROR_NONE);
+    rusage before{};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &before), 0);
+    for (int i = 0; i < kReads; ++i) {
+        malloc_trim(0);
+        ASSERT_EQ(image.readData(buffer.data()), QX_ERROR_NONE);
+    }
+    rusage after{};
+    ASSERT_EQ(getrusage(RUSAGE_THREAD, &after), 0);
+    EXPECT_LT(after.ru_minflt - before.ru_minflt, kReads) << "pages faulted in by " << kReads << " reads";
 }
 
 TEST_F(MrcPixels, ReadsASectionBeyond4GiB) {

@@ -119,9 +119,9 @@ struct Kind {
 
 constexpr size_t kWholeSection = 0;
 
-/// Bands of whole rows of a 4096-wide section, a quarter down it, in both flavours, against a plain
-/// read of as many bytes from the band's own offset into a buffer placed alike: at the file offset,
-/// modulo a page, or where a sweep over a page finds the read slowest.
+/// Bands of whole rows of a 4096-wide section, a quarter down it, in both flavours, into a buffer at
+/// the file offset, modulo a page, or where a sweep over a page finds the read slowest, against a
+/// plain read of as many bytes from the band's own offset into a buffer at the file offset.
 void addBands() {
     constexpr Kind kinds[] = {
         {"uint16 as uint16", 6, std::endian::little, kUInt16, 1.1},
@@ -140,7 +140,8 @@ void addBands() {
                                                                              : std::to_string(bandBytes >> 20) + " MiB";
                     const std::string name = std::string("mrc/") + kind.name + ", " + band + ", " +
                                              (flavour == MrcFlavour::k2014 ? "2014" : "2000") +
-                                             (isSwept ? ", slowest placement" : ", well placed") + " / plain read";
+                                             (isSwept ? ", slowest placement" : ", well placed") +
+                                             " / plain read placed well";
                     addRatio(name, kind.target, [=] {
                         const auto section =
                             std::make_shared<OpenSection>(kSide, kind.mode, flavour, kind.encoding, kind.order);
@@ -154,12 +155,12 @@ void addBands() {
                         const PlacedBuffer check(size, offset);
                         read(check.data());
                         require(section->holdsBox(box, check.data()), "the band is read right");
-                        if (isSwept)
-                            return raceAtSlowestPlacementAlike(name, read, readPlainly, size, offset);
-                        const auto subject = std::make_shared<PlacedBuffer>(size, offset);
                         const auto baseline = std::make_shared<PlacedBuffer>(size, offset);
-                        return Race{[read, subject] { read(subject->data()); },
-                                    [readPlainly, baseline] { readPlainly(baseline->data()); }};
+                        const Action readWellPlaced = [readPlainly, baseline] { readPlainly(baseline->data()); };
+                        if (isSwept)
+                            return raceAtSlowestPlacement(name, read, size, offset, readWellPlaced);
+                        const auto subject = std::make_shared<PlacedBuffer>(size, offset);
+                        return Race{[read, subject] { read(subject->data()); }, readWellPlaced};
                     });
                 }
             }

@@ -171,17 +171,6 @@ Race raceAtSlowestPlacement(const std::string& name, std::function<void(unsigned
     return Race{[read = std::move(read), buffer] { read(buffer->data()); }, std::move(baseline)};
 }
 
-Race raceAtSlowestPlacementAlike(const std::string& name, std::function<void(unsigned char* destination)> read,
-                                 std::function<void(unsigned char* destination)> baseline, size_t size,
-                                 uint64_t offset) {
-    const Placement slowest = sweepPlacements(read, size, offset);
-    std::printf("%s: slowest %zu bytes past the file offset, modulo a page\n", name.c_str(), slowest.distance);
-    const auto subject = std::make_shared<PlacedBuffer>(size, offset, slowest.distance);
-    const auto plain = std::make_shared<PlacedBuffer>(size, offset, slowest.distance);
-    return Race{[read = std::move(read), subject] { read(subject->data()); },
-                [baseline = std::move(baseline), plain] { baseline(plain->data()); }};
-}
-
 void require(bool condition, const char* what) {
     if (!condition)
         throw std::runtime_error(std::string("expected: ") + what);

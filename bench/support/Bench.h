@@ -65,12 +65,6 @@ Placement sweepPlacements(const std::function<void(unsigned char* destination)>&
 Race raceAtSlowestPlacement(const std::string& name, std::function<void(unsigned char* destination)> read, size_t size,
                             uint64_t offset, Action baseline);
 
-/// `read` into a buffer at its slowest placement, which it prints under `name`, against `baseline`
-/// into another buffer placed alike.
-Race raceAtSlowestPlacementAlike(const std::string& name, std::function<void(unsigned char* destination)> read,
-                                 std::function<void(unsigned char* destination)> baseline, size_t size,
-                                 uint64_t offset);
-
 /// Fails the benchmark: a wrong result has no speed.
 void require(bool condition, const char* what);
 void requireSuccess(Qorvane::QxError error);

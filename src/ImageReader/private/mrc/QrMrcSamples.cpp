@@ -146,12 +146,10 @@ void makeZerosPositive(unsigned char* samples, size_t count) {
     }
 }
 
-/// Copies samples that keep their bytes, or floats of the machine's byte order that only lose their
-/// negative zeros, from the staging to the buffer.
-template <size_t SampleBytes, bool ZerosPositive>
+/// Copies samples that keep their bytes from the staging to the buffer. (Floats that lose their
+/// negative zeros are converted in one pass, which measured faster than a pass and a copy.)
+template <size_t SampleBytes>
 void copySamples(unsigned char* stored, unsigned char* destination, size_t count) {
-    if (ZerosPositive)
-        fastest<makeZerosPositive>()(stored, count);
     std::memcpy(destination, stored, count * SampleBytes);
 }
 
@@ -208,9 +206,7 @@ template <class Stored, class Read>
 QrMrcSampleWriter chooseWriter(std::endian order) {
     if (order == std::endian::native) {
         if constexpr (std::is_same_v<Stored, Read> && std::is_unsigned_v<Stored>)
-            return copySamples<sizeof(Read), false>;
-        if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Read, float>)
-            return copySamples<sizeof(float), true>;
+            return copySamples<sizeof(Read)>;
     }
     return order == std::endian::big ? fastest<convertSamples<Stored, Read, std::endian::big>>()
                                      : fastest<convertSamples<Stored, Read, std::endian::little>>();

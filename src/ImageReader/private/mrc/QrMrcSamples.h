@@ -31,10 +31,10 @@ struct QrMrcStoredRegion {
 /// it had reached holding its first bytes, and the rows from there on holding the bytes that the
 /// kernel handed over for them, which may be zeros where the cut removed the bytes during the read
 /// itself. Rows before the cut are whole, and rows that were cut before they were read are left
-/// untouched. Other reads go through
-/// a staging buffer and deliver whole rows only, but for a row longer than 256 KiB of stored samples,
-/// which only a byte-swapped header can give: it is read in stretches, of which a cut can leave the
-/// first delivered. Each thread keeps a staging buffer of 260 KiB from its first such read on.
+/// untouched. Other reads go through a staging buffer and deliver whole rows only, but for a row
+/// longer than 256 KiB of stored samples, which only a byte-swapped header can give: it is read in
+/// stretches, of which a cut can leave the first delivered. Each thread keeps a staging buffer of
+/// 260 KiB from its first such read on.
 using QrMrcRegionReader = QxError (*)(const QrMrcStoredRegion& region, unsigned char* buffer);
 
 /// The reader for that pair of encodings, or null when there is none.

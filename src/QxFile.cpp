@@ -77,11 +77,21 @@ size_t readStaged(int descriptor, uint64_t offset, unsigned char* bytes, size_t 
     return done;
 }
 
+/// How far the destination lies past the offset, modulo a page.
+uintptr_t distanceOf(const void* destination, uint64_t offset) {
+    return (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(offset)) % kPageBytes;
+}
+
 } // namespace
 
 bool isSlowPlacement(const void* destination, uint64_t offset) {
-    const uintptr_t distance = (reinterpret_cast<uintptr_t>(destination) - static_cast<uintptr_t>(offset)) % kPageBytes;
-    return distance != 0 && distance < 32;
+    const uintptr_t distance = distanceOf(destination, offset);
+    return distance != 0 && distance < kSlowPlacementBytes;
+}
+
+unsigned char* skipSlowPlacement(unsigned char* destination, uint64_t offset) {
+    return isSlowPlacement(destination, offset) ? destination + (kSlowPlacementBytes - distanceOf(destination, offset))
+                                                : destination;
 }
 
 size_t readAt(FILE* file, uint64_t offset, void* buffer, size_t size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,13 @@ using QxFileHandle = std::unique_ptr<FILE, QxFileCloser>;
 /// past the file offset, modulo a page. That is the common case: allocators put large blocks 16 bytes
 /// into a page, and many files put their samples at offset 8.
 [[nodiscard]] bool isSlowPlacement(const void* destination, uint64_t offset);
+
+/// The most bytes by which moving a destination further takes it past the slow placements.
+inline constexpr size_t kSlowPlacementBytes = 32;
+
+/// `destination`, or the nearest place after it, less than kSlowPlacementBytes on, that is not
+/// placed slowly for bytes at `offset`.
+[[nodiscard]] unsigned char* skipSlowPlacement(unsigned char* destination, uint64_t offset);
 
 /// Reads `size` bytes at `offset` through the stream's descriptor, leaving the stream's buffer and
 /// position alone. Answers the bytes read, which are fewer at the end of the file or after an error.

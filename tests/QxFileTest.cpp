@@ -2,8 +2,10 @@
 
 #include "support/TestSupport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace Qorvane;
 
@@ -54,6 +56,21 @@ TEST(File, ReadsTheFileAtEveryPlacementOfTheDestination) {
                 ASSERT_EQ(std::memcmp(destination, bytes.data() + offset, kFileBytes - offset), 0);
                 ASSERT_EQ(destination[kFileBytes - offset], 0xCD);
             }
+        }
+    }
+}
+
+// A destination moved past the slow placements is the nearest one that is not slow.
+TEST(File, SkipsSlowPlacementsToTheNearestFastOne) {
+    std::vector<unsigned char> block(2 * 4096);
+    for (const uint64_t offset : {uint64_t{0}, uint64_t{8}, uint64_t{4095}, uint64_t{1} << 40}) {
+        for (size_t place = 0; place < 4096; ++place) {
+            unsigned char* const destination = block.data() + place;
+            unsigned char* const skipped = skipSlowPlacement(destination, offset);
+            ASSERT_FALSE(isSlowPlacement(skipped, offset)) << offset << ", " << place;
+            for (unsigned char* nearer = destination; nearer < skipped; ++nearer)
+                ASSERT_TRUE(isSlowPlacement(nearer, offset)) << offset << ", " << place;
+            ASSERT_LT(skipped - destination, static_cast<ptrdiff_t>(kSlowPlacementBytes));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "ImageReader/private/tiff/TiffUtil.h"
 #include "QxByteOrder.h"
 #include "QxCheckedMath.h"
+#include "QxFile.h"
 
 #include <Qorvane/QxBufferConversion.h>
 
@@ -26,13 +27,11 @@ using Planes = std::array<unsigned char*, TiffReadPlan::kMostPlanes>;
 /// in the cache, and enough that a call to read costs nothing beside the copying.
 constexpr uint64_t kStagedBytes = uint64_t{2} << 20;
 
+/// Blocks below this size are read through the read-ahead, which serves blocks that lie side by side.
+constexpr uint64_t kSmallBlockBytes = 4096;
+
 /// The staging buffer that each thread keeps, enough for the usual amount and its slots' placement.
 constexpr uint64_t kMostKeptStagingBytes = kStagedBytes + (uint64_t{1} << 16);
-
-/// The kernel's copy from the page cache is several times slower into a destination 1 to 31 bytes
-/// past the file offset, modulo a page.
-constexpr uint64_t kPageBytes = 4096;
-constexpr uint64_t kSlowWindow = 32;
 
 TiffSpan overlap(TiffSpan a, TiffSpan b) {
     const uint32_t begin = std::max(a.begin, b.begin);
@@ -187,9 +186,9 @@ private:
         const uint64_t rowBytes = m_layout.rowBytes();
         const auto rowsAtOnce =
             static_cast<uint32_t>(std::clamp<uint64_t>(kStagedBytes / (numBlocks * rowBytes), 1, wanted.size()));
-        unsigned char* const staged = getStaging(numBlocks * (rowsAtOnce * rowBytes + kSlowWindow));
+        unsigned char* const staged = getStaging(numBlocks * (rowsAtOnce * rowBytes + kSlowPlacementBytes));
         // Reading ahead serves small blocks, which lie side by side; a few rows of large ones it only slows down.
-        const bool readsAhead = m_decoder->getBlockBytes() < kPageBytes;
+        const bool readsAhead = m_decoder->getBlockBytes() < kSmallBlockBytes;
         m_pieces.resize(numBlocks);
 
         const size_t outputRowBytes = size_t{m_columns.size()} * m_pixelBytes;
@@ -205,9 +204,7 @@ private:
                     if (!read(run, readsAhead))
                         return getReadFailure();
                     // The kernel would copy slowly into a slot just past the offset; a few bytes further it does not.
-                    const uintptr_t distance = (reinterpret_cast<uintptr_t>(slot) - offset) % kPageBytes;
-                    if (distance != 0 && distance < kSlowWindow)
-                        slot += kSlowWindow - distance;
+                    slot = skipSlowPlacement(slot, offset);
                     run = {offset, slot, 0};
                 }
                 run.size += size;

@@ -150,19 +150,27 @@ private:
     PlacedBuffer m_pixels;
 };
 
-/// Both into a buffer placed well, and then the read into the slowest placement that a sweep finds.
-void addUncompressedRead(const std::string& name, const TiffPageSpec& page) {
-    addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [page] {
-        const auto image = std::make_shared<StoredImage>(page, COMPRESSION_NONE);
-        return Race{[image] { image->read(); }, [image] { image->readPlainly(); }};
+/// A stored read, `read()` or `read(destination)`, against `readPlainly()`: both into a buffer placed
+/// well, and then, when `isSwept`, the read into the slowest placement that a sweep finds.
+template <class Subject>
+void addPlacedRead(const std::string& name, std::function<std::shared_ptr<Subject>()> open, bool isSwept = true) {
+    addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [open] {
+        const std::shared_ptr<Subject> subject = open();
+        return Race{[subject] { subject->read(); }, [subject] { subject->readPlainly(); }};
     });
+    if (!isSwept)
+        return;
     const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
-    addRatio(sweptName, 1.3, [page, sweptName] {
-        const auto image = std::make_shared<StoredImage>(page, COMPRESSION_NONE);
+    addRatio(sweptName, 1.3, [open, sweptName] {
+        const std::shared_ptr<Subject> subject = open();
         return raceAtSlowestPlacement(
-            sweptName, [image](unsigned char* destination) { image->read(destination); }, image->size(),
-            image->offset(), [image] { image->readPlainly(); });
+            sweptName, [subject](unsigned char* destination) { subject->read(destination); }, subject->size(),
+            subject->offset(), [subject] { subject->readPlainly(); });
     });
+}
+
+void addUncompressedRead(const std::string& name, const TiffPageSpec& page) {
+    addPlacedRead<StoredImage>(name, [page] { return std::make_shared<StoredImage>(page, COMPRESSION_NONE); });
 }
 
 /// Where the stored rows of `box` lie in an uncompressed tiled file: a run of bytes for each tile
@@ -246,19 +254,8 @@ private:
 };
 
 void addBoxRead(const std::string& name, const TiffPageSpec& page, const Box& box, bool isSwept) {
-    addRatio("tiff/read " + name + ", placed well : plain read", 1.3, [page, box] {
-        const auto stored = std::make_shared<StoredBox>(page, box);
-        return Race{[stored] { stored->read(); }, [stored] { stored->readPlainly(); }};
-    });
-    if (!isSwept)
-        return;
-    const std::string sweptName = "tiff/read " + name + ", slowest placement : plain read placed well";
-    addRatio(sweptName, 1.3, [page, box, sweptName] {
-        const auto stored = std::make_shared<StoredBox>(page, box);
-        return raceAtSlowestPlacement(
-            sweptName, [stored](unsigned char* destination) { stored->read(destination); }, stored->size(),
-            stored->offset(), [stored] { stored->readPlainly(); });
-    });
+    addPlacedRead<StoredBox>(
+        name, [page, box] { return std::make_shared<StoredBox>(page, box); }, isSwept);
 }
 
 void addCompressedRead(const std::string& name, const TiffPageSpec& page, uint16_t compression) {

@@ -107,7 +107,7 @@ std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t r
 /// part: the samples are read as stored, in the machine's byte order, and for a file in the buffer's
 /// order, the buffer lies not 1 to 31 bytes past the samples, modulo a page.
 bool mayReadDirectly(Encoding stored, Encoding read, std::endian order, bool isUpsideDown, size_t distance) {
-    const bool isSlowlyPlaced = distance % 4096 != 0 && distance % 4096 < 32;
+    const bool isSlowlyPlaced = distance % 4096 != 0 && distance % 4096 < Qorvane::kSlowPlacementBytes;
     return stored == read && order == std::endian::native && (isUpsideDown || !isSlowlyPlaced);
 }
 

@@ -192,6 +192,8 @@ private:
         m_pieces.resize(numBlocks);
 
         const size_t outputRowBytes = size_t{m_columns.size()} * m_pixelBytes;
+        // A run that follows a decoded block begins at that block's right edge, not at the box's first column.
+        const size_t runStart = size_t{std::max(left, m_columns.begin) - m_columns.begin} * m_pixelBytes;
         for (uint32_t top = wanted.begin; top < wanted.end; top += rowsAtOnce) {
             const uint32_t numRows = std::min(rowsAtOnce, wanted.end - top);
             const size_t size = numRows * rowBytes;
@@ -216,7 +218,7 @@ private:
             if (!read(run, readsAhead))
                 return getReadFailure();
             for (uint32_t row = top; row < top + numRows; ++row) {
-                unsigned char* place = m_output + (row - m_rows.begin) * outputRowBytes;
+                unsigned char* place = m_output + (row - m_rows.begin) * outputRowBytes + runStart;
                 const size_t rowInSlot = (row - top) * rowBytes;
                 for (const Piece& piece : m_pieces) {
                     std::memcpy(place, piece.stored + rowInSlot, piece.size);

@@ -209,6 +209,23 @@ Bytes tiffFile(const std::vector<TiffPageSpec>& pages, TiffVariant variant) {
     return builder.file();
 }
 
+Bytes tiffFileWithTilesAtZero(TiffPageSpec page, const std::vector<uint32_t>& tileColumns, TiffVariant variant) {
+    // The directory keeps its size when its offsets change, so the tiles stay where they were.
+    const std::vector<Bytes> blocks = blocksOf(page, variant.order);
+    uint64_t offset = tiffFile({page}, variant).size();
+    for (const Bytes& block : blocks)
+        offset -= block.size();
+    const uint32_t tilesAcross = (page.width + page.tileSide - 1) / page.tileSide;
+    TiffValue offsets{TIFF_LONG, {}};
+    for (size_t tile = 0; tile < blocks.size(); ++tile) {
+        const bool isAtZero = std::ranges::find(tileColumns, tile % tilesAcross) != tileColumns.end();
+        offsets.numbers.push_back(isAtZero ? 0 : offset);
+        offset += blocks[tile].size();
+    }
+    page.fields[TIFFTAG_TILEOFFSETS] = offsets;
+    return tiffFile({page}, variant);
+}
+
 Bytes compressedTiffFile(const TiffPageSpec& page, uint16_t compression) {
     const ScratchDirectory directory;
     writeCompressed(directory.path("page.tif"), page, compression);

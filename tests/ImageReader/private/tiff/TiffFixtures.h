@@ -59,6 +59,10 @@ struct TiffVariant {
 /// An uncompressed file. Each directory is followed by its values and then by its pixels.
 Bytes tiffFile(const std::vector<TiffPageSpec>& pages, TiffVariant variant = {});
 
+/// An uncompressed tiled file whose tiles in the given columns of tiles say that they begin at
+/// offset 0, so that libtiff decodes them from the file's first bytes.
+Bytes tiffFileWithTilesAtZero(TiffPageSpec page, const std::vector<uint32_t>& tileColumns, TiffVariant variant = {});
+
 /// A one-page file as libtiff compresses it, without the page's `fields` and `exif`. For YCbCr the
 /// pattern gives RGB, which only the JPEG codec converts.
 Bytes compressedTiffFile(const TiffPageSpec& page, uint16_t compression);

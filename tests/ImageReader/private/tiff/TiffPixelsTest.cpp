@@ -2,6 +2,7 @@
 
 #include "ImageReader/private/tiff/TiffTestSupport.h"
 
+#include <cstring>
 #include <fstream>
 #include <numeric>
 
@@ -97,6 +98,80 @@ TEST(TiffPixels, UncompressedTilesAsStored) {
             OpenTiff tiff(tiffFile({page}, {.order = order}));
             EXPECT_EQ(tiff.image().setImageRegion(regionOf(tiff.image(), box)), QX_ERROR_NONE);
             EXPECT_EQ(tiff.readAs(pixelType, encoding), expected) << (order == std::endian::big ? "big" : "little");
+        }
+    }
+}
+
+/// The page as libtiff decodes each of its tiles.
+Bytes decodedTileByTile(const std::string& path, const TiffPageSpec& page) {
+    const size_t pixelBytes = page.bits / 8;
+    const size_t side = page.tileSide;
+    Bytes image(size_t{page.width} * page.height * pixelBytes);
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    if (!tiff) {
+        ADD_FAILURE() << "libtiff cannot open the file";
+        return image;
+    }
+    Bytes tile(side * side * pixelBytes);
+    const auto tileBytes = static_cast<tmsize_t>(tile.size());
+    for (uint32_t y = 0; y < page.height; y += side) {
+        for (uint32_t x = 0; x < page.width; x += side) {
+            const uint32_t index = TIFFComputeTile(tiff.get(), x, y, 0, 0);
+            EXPECT_EQ(TIFFReadEncodedTile(tiff.get(), index, tile.data(), tileBytes), tileBytes) << "tile " << index;
+            const size_t rowBytes = std::min<size_t>(side, page.width - x) * pixelBytes;
+            for (size_t row = y; row < std::min<size_t>(y + side, page.height); ++row)
+                std::memcpy(&image[(row * page.width + x) * pixelBytes], &tile[(row - y) * side * pixelBytes],
+                            rowBytes);
+        }
+    }
+    return image;
+}
+
+/// The columns of a box in which any row differs.
+std::vector<size_t> wrongColumns(const Bytes& actual, const Bytes& expected, size_t width, size_t pixelBytes) {
+    std::vector<size_t> columns;
+    for (size_t column = 0; column < width; ++column) {
+        for (size_t at = column * pixelBytes; at < expected.size(); at += width * pixelBytes) {
+            if (!std::equal(&expected[at], &expected[at] + pixelBytes, &actual[at])) {
+                columns.push_back(column);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST(TiffPixels, DecodedAndStoredTilesInOneRow) {
+    // A tile at offset 0 is left to libtiff, which decodes it from the file's first bytes, while the
+    // other tiles of its row are copied from the file. Each must land in its own columns of the box,
+    // whether the box begins in a decoded tile or in a stored one. Four tiles across, the last cut by
+    // the right edge, and two rows of them, the second cut by the bottom edge.
+    const struct {
+        const char* name;
+        std::vector<uint32_t> decodedColumns;
+    } layouts[] = {
+        {"first decoded", {0}},   {"middle decoded", {1}}, {"last decoded", {3}},
+        {"even decoded", {0, 2}}, {"odd decoded", {1, 3}},
+    };
+    const Box boxes[] = {{0, 0, 60, 20}, {5, 2, 36, 8}, {21, 3, 38, 15}, {37, 17, 23, 3}};
+
+    for (const auto& [name, decodedColumns] : layouts) {
+        for (const uint16_t bits : {8, 16}) {
+            for (const std::endian order : {std::endian::little, std::endian::big}) {
+                const TiffPageSpec page = {.width = 60, .height = 20, .bits = bits, .tileSide = 16};
+                const size_t pixelBytes = bits / 8;
+                OpenTiff tiff(tiffFileWithTilesAtZero(page, decodedColumns, {.order = order}));
+                const Bytes whole = decodedTileByTile(tiff.path(), page);
+                for (const Box& box : boxes) {
+                    SCOPED_TRACE(testing::Message()
+                                 << name << ", " << bits << " bits, " << (order == std::endian::big ? "big" : "little")
+                                 << ", box " << box.x << ", " << box.y << ", " << box.width << ", " << box.height);
+                    ASSERT_EQ(tiff.image().setImageRegion(regionOf(tiff.image(), box)), QX_ERROR_NONE);
+                    const Bytes pixels = tiff.readAs(QX_PIXEL_MONO, bits == 8 ? QX_ENCODING_UINT8 : QX_ENCODING_UINT16);
+                    EXPECT_THAT(wrongColumns(pixels, crop(whole, page.width, pixelBytes, box), box.width, pixelBytes),
+                                testing::IsEmpty());
+                }
+            }
         }
     }
 }

@@ -49,6 +49,8 @@ std::vector<SampleFile> tiffSamples() {
         {"palette4.tif", tiffFile({palette})},
         {"rgba-tiles.tif", tiffFile({rgba})},
         {"rgb-planar-tiles.tif", tiffFile({planes})},
+        // libtiff decodes the middle tile of each row, from the file's first bytes; the others are copied.
+        {"grey-tile-at-offset-0.tif", tiffFileWithTilesAtZero({.width = 40, .height = 20, .tileSide = 16}, {1})},
         {"cmyk16-planar.tif", tiffFile({cmyk})},
         {"lab.tif", tiffFile({lab})},
         {"rgb-lzw.tif", compressedTiffFile(rgb, COMPRESSION_LZW)},

@@ -227,8 +227,9 @@ QrMrcRunWriter chooseRunWriter(std::endian order, bool streams) {
     return nullptr;
 }
 
-/// Reads one piece and puts the rows of it that arrived whole, converted, at their places in the
-/// buffer. False when the file ended before the piece did: it may have shrunk since it was measured.
+/// Reads one piece and puts the rows of it that arrived whole, and that the file still held once they
+/// had arrived, converted, at their places in the buffer. False when the file ended before the piece
+/// did: it may have shrunk since it was measured, or while the piece was read.
 template <class Stored, class Read>
 [[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, const Staging& staging,
                             QrMrcSampleWriter write, QrMrcRunWriter writeRun, unsigned char* buffer) {
@@ -240,10 +241,13 @@ template <class Stored, class Read>
     };
     unsigned char* const stored = staging.placeFor(position, place(0));
     const size_t arrived = readAt(region.file, position, stored, span);
+    // A cut during the read can hand over zeros, counted as read, for bytes that it removed, even
+    // before a read that it ends short. The kernel lowers the file's size before it clears them, so
+    // the bytes within the size asked afterwards are the file's. A size that cannot be had holds none.
+    const uint64_t size = getStreamSize(region.file).value_or(0);
+    const size_t held = size > position ? static_cast<size_t>(std::min<uint64_t>(arrived, size - position)) : 0;
     const size_t rowBytes = piece.width * sizeof(Stored);
-    const size_t rows = arrived == span      ? piece.height
-                        : arrived < rowBytes ? 0
-                                             : (arrived - rowBytes) / region.rowStride + 1;
+    const size_t rows = held == span ? piece.height : held < rowBytes ? 0 : (held - rowBytes) / region.rowStride + 1;
 
     // Rows without gaps, in the file and in the buffer, go out in one run.
     const bool isOneRun = rowBytes == region.rowStride && piece.width == region.width;
@@ -384,21 +388,20 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 template <class Stored, class Read>
 QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
     const size_t rows = countWholeRows(region, region.width * sizeof(Stored));
-    bool delivered = false;
     if (canReadDirectly<Stored, Read>(region, rows, buffer)) {
-        delivered = readDirectly<Stored>(region, rows, buffer);
-    } else {
-        const Staging* const staging = Staging::ofThisThread();
-        if (!staging)
-            return QX_ERROR_NO_BUFFER;
-        delivered = convertBuffer<Stored, Read>(region, rows, *staging, buffer);
+        if (!readDirectly<Stored>(region, rows, buffer) || rows < region.height)
+            return QX_ERROR_IO;
+        // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
+        // read. The staging asks the size after each piece, before the piece reaches the buffer.
+        const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
+        return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
     }
-    if (!delivered || rows < region.height)
+    const Staging* const staging = Staging::ofThisThread();
+    if (!staging)
+        return QX_ERROR_NO_BUFFER;
+    if (!convertBuffer<Stored, Read>(region, rows, *staging, buffer) || rows < region.height)
         return QX_ERROR_IO;
-    // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
-    // read: the kernel clears the rest of the block that the new end falls in.
-    const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
-    return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
+    return QX_ERROR_NONE;
 }
 
 struct Conversion {

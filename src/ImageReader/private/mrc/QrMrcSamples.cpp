@@ -26,9 +26,15 @@ namespace {
 
 /// A region is read in pieces of at most this size, each into a staging buffer, from which it is
 /// converted to the host's buffer while it is still in the cache. Only the rows of a piece that
-/// arrived whole reach the host's buffer. A row of 65,535 floats, the most that a header in the
-/// machine's byte order gives, still fits in one; a longer row is read in stretches.
-constexpr size_t kPieceBytes = size_t{256} * 1024;
+/// arrived whole, and that the file still held once they had, reach the host's buffer. A row of
+/// 65,535 floats, the most that a header in the machine's byte order gives, fits in one; a longer row
+/// is read in stretches. The file's size is asked after each piece, which cost 5 to 10 percent of a
+/// staged read of 1 to 4 MiB in pieces of 256 KiB, and nothing measurable in pieces of this size.
+constexpr size_t kPieceBytes = size_t{512} * 1024;
+
+/// Floats read straight into the host's buffer are made +0.0 where they are -0.0 a piece of this
+/// size at a time, while it is still in the cache.
+constexpr size_t kDirectPieceBytes = size_t{256} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
 constexpr size_t kLargestGapBytes = size_t{8} * 1024;
@@ -348,7 +354,7 @@ template <class Stored>
 [[nodiscard]] bool readDirectly(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
     constexpr bool kZerosPositive = std::is_same_v<Stored, float>;
     const size_t rowBytes = region.width * sizeof(Stored);
-    const size_t rowsPerRead = kZerosPositive ? std::max<size_t>(1, kPieceBytes / rowBytes) : rows;
+    const size_t rowsPerRead = kZerosPositive ? std::max<size_t>(1, kDirectPieceBytes / rowBytes) : rows;
     for (size_t y = 0; y < rows; y += rowsPerRead) {
         const size_t count = std::min(rowsPerRead, rows - y);
         const uint64_t position = region.position + y * rowBytes;

@@ -34,9 +34,9 @@ struct QrMrcStoredRegion {
 /// during the read itself. Rows before the cut are whole, and rows that were cut before they were read
 /// are left untouched. All other reads, those floats and reversed rows among them, go through a staging
 /// buffer and deliver whole rows only, each once the file's size, asked after its read, showed that
-/// the file still held it; but a row longer than 256 KiB of stored samples, which only a byte-swapped
+/// the file still held it; but a row longer than 512 KiB of stored samples, which only a byte-swapped
 /// header can give, is read in stretches, of which a cut can leave those before it delivered. Each
-/// thread keeps a staging buffer of 260 KiB from its first such read on.
+/// thread keeps a staging buffer of 516 KiB from its first such read on.
 using QrMrcRegionReader = QxError (*)(const QrMrcStoredRegion& region, unsigned char* buffer);
 
 /// The reader for that pair of encodings, or null when there is none.

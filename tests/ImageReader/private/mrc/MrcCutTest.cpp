@@ -267,7 +267,7 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
 TEST_F(MrcCut, DeliversNoZerosThatACutHandsOverToAStagedRead) {
     // A read through the staging that the file's cut overtakes, and that the kernel answers in full
     // with zeros for the bytes that the cut removed. The rows before the cut arrive, and none after
-    // it: a row of 256 KiB or more is read in stretches, of which those before the cut arrive. The
+    // it: a row of more than 512 KiB is read in stretches, of which those before the cut arrive. The
     // cut falls halfway between the samples delivered of its row and the row's end.
     const struct {
         int mode;
@@ -280,14 +280,14 @@ TEST_F(MrcCut, DeliversNoZerosThatACutHandsOverToAStagedRead) {
         size_t cutRow = 745;
         size_t deliveredOfCutRow = 0; ///< Samples.
     } cases[] = {
-        {6, k2014, kBig, kUInt16, 0},                      // Byte-swapped,
-        {6, k2014, kLittle, kUInt16, 16},                  // placed slowly,
-        {6, k2000, kLittle, kUInt16, 16},                  //
-        {1, k2014, kLittle, kFloat, 0},                    // converted,
-        {1, k2000, kBig, kFloat, 0},                       //
-        {2, k2014, kLittle, kFloat, 0, 2048, 1024},        // 8 MiB of floats,
-        {6, k2000, kLittle, kUInt16, 0, 2048, 2048},       // 8 MiB of rows in the reverse order,
-        {2, k2014, kBig, kFloat, 0, 70'000, 4, 2, 65'536}, // rows of 280,000 bytes.
+        {6, k2014, kBig, kUInt16, 0},                        // Byte-swapped,
+        {6, k2014, kLittle, kUInt16, 16},                    // placed slowly,
+        {6, k2000, kLittle, kUInt16, 16},                    //
+        {1, k2014, kLittle, kFloat, 0},                      // converted,
+        {1, k2000, kBig, kFloat, 0},                         //
+        {2, k2014, kLittle, kFloat, 0, 2048, 1024},          // 8 MiB of floats,
+        {6, k2000, kLittle, kUInt16, 0, 2048, 2048},         // 8 MiB of rows in the reverse order,
+        {2, k2014, kBig, kFloat, 0, 140'000, 4, 2, 131'072}, // rows of 560,000 bytes.
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", flavour " << int(c.flavour) << ", order "

@@ -28,8 +28,9 @@ namespace {
 /// converted to the host's buffer while it is still in the cache. Only the rows of a piece that
 /// arrived whole, and that the file still held once they had, reach the host's buffer. A row of
 /// 65,535 floats, the most that a header in the machine's byte order gives, fits in one; a longer row
-/// is read in stretches. The file's size is asked after each piece, which cost 5 to 10 percent of a
-/// staged read of 1 to 4 MiB in pieces of 256 KiB, and nothing measurable in pieces of this size.
+/// is read in stretches. The file's size is asked after each piece: in pieces of 256 KiB that cost 2
+/// to 6 percent of a staged read of 1 to 4 MiB, and in pieces of this size, read in half as many
+/// calls, nothing that stood out from the spread between runs.
 constexpr size_t kPieceBytes = size_t{512} * 1024;
 
 /// Floats read straight into the host's buffer are made +0.0 where they are -0.0 a piece of this

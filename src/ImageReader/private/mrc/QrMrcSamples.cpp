@@ -26,9 +26,16 @@ namespace {
 
 /// A region is read in pieces of at most this size, each into a staging buffer, from which it is
 /// converted to the host's buffer while it is still in the cache. Only the rows of a piece that
-/// arrived whole reach the host's buffer. A row of 65,535 floats, the most that a header in the
-/// machine's byte order gives, still fits in one; a longer row is read in stretches.
-constexpr size_t kPieceBytes = size_t{256} * 1024;
+/// arrived whole, and that the file still held once they had, reach the host's buffer. A row of
+/// 65,535 floats, the most that a header in the machine's byte order gives, fits in one; a longer row
+/// is read in stretches. The file's size is asked after each piece: in pieces of 256 KiB that cost 2
+/// to 6 percent of a staged read of 1 to 4 MiB, and in pieces of this size, read in half as many
+/// calls, nothing that stood out from the spread between runs.
+constexpr size_t kPieceBytes = size_t{512} * 1024;
+
+/// Floats read straight into the host's buffer are made +0.0 where they are -0.0 a piece of this
+/// size at a time, while it is still in the cache.
+constexpr size_t kDirectPieceBytes = size_t{256} * 1024;
 
 /// Rows up to this far apart are read together: copying the gap costs less than another system call.
 constexpr size_t kLargestGapBytes = size_t{8} * 1024;
@@ -227,8 +234,9 @@ QrMrcRunWriter chooseRunWriter(std::endian order, bool streams) {
     return nullptr;
 }
 
-/// Reads one piece and puts the rows of it that arrived whole, converted, at their places in the
-/// buffer. False when the file ended before the piece did: it may have shrunk since it was measured.
+/// Reads one piece and puts the rows of it that arrived whole, and that the file still held once they
+/// had arrived, converted, at their places in the buffer. False when the file ended before the piece
+/// did: it may have shrunk since it was measured, or while the piece was read.
 template <class Stored, class Read>
 [[nodiscard]] bool readArea(const QrMrcStoredRegion& region, const Piece& piece, const Staging& staging,
                             QrMrcSampleWriter write, QrMrcRunWriter writeRun, unsigned char* buffer) {
@@ -240,10 +248,13 @@ template <class Stored, class Read>
     };
     unsigned char* const stored = staging.placeFor(position, place(0));
     const size_t arrived = readAt(region.file, position, stored, span);
+    // A cut during the read can hand over zeros, counted as read, for bytes that it removed, even
+    // before a read that it ends short. The kernel lowers the file's size before it clears them, so
+    // the bytes within the size asked afterwards are the file's. A size that cannot be had holds none.
+    const uint64_t size = getStreamSize(region.file).value_or(0);
+    const size_t held = size > position ? static_cast<size_t>(std::min<uint64_t>(arrived, size - position)) : 0;
     const size_t rowBytes = piece.width * sizeof(Stored);
-    const size_t rows = arrived == span      ? piece.height
-                        : arrived < rowBytes ? 0
-                                             : (arrived - rowBytes) / region.rowStride + 1;
+    const size_t rows = held == span ? piece.height : held < rowBytes ? 0 : (held - rowBytes) / region.rowStride + 1;
 
     // Rows without gaps, in the file and in the buffer, go out in one run.
     const bool isOneRun = rowBytes == region.rowStride && piece.width == region.width;
@@ -344,7 +355,7 @@ template <class Stored>
 [[nodiscard]] bool readDirectly(const QrMrcStoredRegion& region, size_t rows, unsigned char* buffer) {
     constexpr bool kZerosPositive = std::is_same_v<Stored, float>;
     const size_t rowBytes = region.width * sizeof(Stored);
-    const size_t rowsPerRead = kZerosPositive ? std::max<size_t>(1, kPieceBytes / rowBytes) : rows;
+    const size_t rowsPerRead = kZerosPositive ? std::max<size_t>(1, kDirectPieceBytes / rowBytes) : rows;
     for (size_t y = 0; y < rows; y += rowsPerRead) {
         const size_t count = std::min(rowsPerRead, rows - y);
         const uint64_t position = region.position + y * rowBytes;
@@ -384,21 +395,20 @@ size_t countWholeRows(const QrMrcStoredRegion& region, size_t rowBytes) {
 template <class Stored, class Read>
 QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
     const size_t rows = countWholeRows(region, region.width * sizeof(Stored));
-    bool delivered = false;
     if (canReadDirectly<Stored, Read>(region, rows, buffer)) {
-        delivered = readDirectly<Stored>(region, rows, buffer);
-    } else {
-        const Staging* const staging = Staging::ofThisThread();
-        if (!staging)
-            return QX_ERROR_NO_BUFFER;
-        delivered = convertBuffer<Stored, Read>(region, rows, *staging, buffer);
+        if (!readDirectly<Stored>(region, rows, buffer) || rows < region.height)
+            return QX_ERROR_IO;
+        // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
+        // read. The staging asks the size after each piece, before the piece reaches the buffer.
+        const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
+        return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
     }
-    if (!delivered || rows < region.height)
+    const Staging* const staging = Staging::ofThisThread();
+    if (!staging)
+        return QX_ERROR_NO_BUFFER;
+    if (!convertBuffer<Stored, Read>(region, rows, *staging, buffer) || rows < region.height)
         return QX_ERROR_IO;
-    // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
-    // read: the kernel clears the rest of the block that the new end falls in.
-    const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
-    return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
+    return QX_ERROR_NONE;
 }
 
 struct Conversion {

@@ -27,14 +27,16 @@ struct QrMrcStoredRegion {
 /// the region when the read began, it delivers the rows that it held, leaves the others untouched and
 /// answers `QX_ERROR_IO`; it answers that too when the file is cut while it is read. Samples that need
 /// no change (stored as read, in the machine's byte order) in whole rows of the section are read
-/// straight into a buffer that is not placed slowly: a cut during such a read can leave the row that
-/// it had reached holding its first bytes, and the rows from there on holding the bytes that the
-/// kernel handed over for them, which may be zeros where the cut removed the bytes during the read
-/// itself. Rows before the cut are whole, and rows that were cut before they were read are left
-/// untouched. Other reads go through a staging buffer and deliver whole rows only, but for a row
-/// longer than 256 KiB of stored samples, which only a byte-swapped header can give: it is read in
-/// stretches, of which a cut can leave the first delivered. Each thread keeps a staging buffer of
-/// 260 KiB from its first such read on.
+/// straight into a buffer where no row is placed slowly, unless they are floats, or rows in the
+/// reverse order, that fill streamingThreshold() (8 MiB) or more. A cut during such a direct read can
+/// leave the row that it had reached holding its first bytes, and the rows from there on holding the
+/// bytes that the kernel handed over for them, which may be zeros where the cut removed the bytes
+/// during the read itself. Rows before the cut are whole, and rows that were cut before they were read
+/// are left untouched. All other reads, those floats and reversed rows among them, go through a staging
+/// buffer and deliver whole rows only, each once the file's size, asked after its read, showed that
+/// the file still held it; but a row longer than 512 KiB of stored samples, which only a byte-swapped
+/// header can give, is read in stretches, of which a cut can leave those before it delivered. Each
+/// thread keeps a staging buffer of 516 KiB from its first such read on.
 using QrMrcRegionReader = QxError (*)(const QrMrcStoredRegion& region, unsigned char* buffer);
 
 /// The reader for that pair of encodings, or null when there is none.

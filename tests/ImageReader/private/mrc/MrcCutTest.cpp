@@ -1,3 +1,4 @@
+#include "ImageReader/private/mrc/CutDuringRead.h"
 #include "ImageReader/private/mrc/MrcTest.h"
 #include "ImageReader/private/mrc/QrMrcSamples.h"
 #include "QxFile.h"
@@ -9,7 +10,7 @@
 
 // A file that is cut before or while it is read. A read through the staging delivers each row of the
 // buffer whole or leaves it as it was; a read straight into the buffer can leave the row that it had
-// reached holding its first bytes.
+// reached holding its first bytes, and the later rows what the kernel handed over for them.
 
 namespace QxTest {
 namespace {
@@ -103,12 +104,24 @@ std::string partialRows(const unsigned char* buffer, const Bytes& rows, size_t r
     return {};
 }
 
-/// Whether the reader may read straight into the buffer, and so leave a row cut during the read in
-/// part: the samples are read as stored, in the machine's byte order, and for a file in the buffer's
-/// order, the buffer lies not 1 to 31 bytes past the samples, modulo a page.
-bool mayReadDirectly(Encoding stored, Encoding read, std::endian order, bool isUpsideDown, size_t distance) {
-    const bool isSlowlyPlaced = distance % 4096 != 0 && distance % 4096 < Qorvane::kSlowPlacementBytes;
-    return stored == read && order == std::endian::native && (isUpsideDown || !isSlowlyPlaced);
+/// Whether the reader reads the `height` rows of `rowBytes` of a whole section straight into the
+/// buffer, and so may leave a row cut during the read in part and the later rows as the kernel handed
+/// them over: the samples are read as stored, in the machine's byte order; no row lands 1 to 31 bytes
+/// past its place in the file, modulo a page, the first being `distance` past; and floats, or rows in
+/// the reverse order, fill less than the streaming threshold, from which on they are staged too.
+bool mayReadDirectly(Encoding stored, Encoding read, std::endian order, bool isUpsideDown, size_t distance,
+                     size_t rowBytes, size_t height) {
+    if (stored != read || order != std::endian::native)
+        return false;
+    if ((stored == kFloat || isUpsideDown) && height * rowBytes >= Qorvane::streamingThreshold())
+        return false;
+    for (size_t row = 0; row < height; ++row) {
+        const size_t shift = isUpsideDown ? (height - 1 - 2 * row) * rowBytes : 0; // Wraps as it should.
+        const size_t rowDistance = (distance + shift) % 4096;
+        if (rowDistance != 0 && rowDistance < Qorvane::kSlowPlacementBytes)
+            return false;
+    }
+    return true;
 }
 
 class MrcCut : public MrcTest {};
@@ -175,7 +188,8 @@ TEST_F(MrcCut, DeliversTheRowsThatArrivedAfterTheFileWasCut) {
                 const Bytes rows = readSamples(c.read, c.width * kHeight);
                 const Bytes expected = deliveredRows(rows, rowBytes, kCutRow, c.isUpsideDown);
                 const size_t cutPlace = placeOf(kCutRow, kHeight, c.isUpsideDown);
-                if (isCutDuringTheRead && mayReadDirectly(c.stored, c.read, c.order, c.isUpsideDown, c.distance)) {
+                if (isCutDuringTheRead &&
+                    mayReadDirectly(c.stored, c.read, c.order, c.isUpsideDown, c.distance, rowBytes, kHeight)) {
                     // The cut row may hold its first bytes, as far as the file held them.
                     EXPECT_TRUE(holdsFirstBytes(buffer + cutPlace * rowBytes, &rows[kCutRow * rowBytes], rowBytes,
                                                 rowStride / 2));
@@ -213,7 +227,6 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
             deliveredRows(readSamples(c.read, size_t{kSide} * kSide), rowBytes, kSide, c.flavour == k2000);
         const Bytes firstRows =
             deliveredRows(readSamples(c.read, size_t{kSide} * kSide), rowBytes, kCutRow, c.flavour == k2000);
-        const bool isDirect = mayReadDirectly(stored, c.read, kLittle, c.flavour == k2000, c.distance);
         for (const uint64_t streamingFrom : {uint64_t{0}, uint64_t{1} << 62}) {
             for (const int delay : {0, 100, 300, 1000, 2000, 4000}) {
                 SCOPED_TRACE(testing::Message()
@@ -231,6 +244,8 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
                               0);
                 });
                 const StreamingThreshold threshold(streamingFrom);
+                const bool isDirect =
+                    mayReadDirectly(stored, c.read, kLittle, c.flavour == k2000, c.distance, rowBytes, kSide);
                 const QxError error = image.readData(buffer);
                 cutter.join();
 
@@ -246,6 +261,62 @@ TEST_F(MrcCut, DeliversWholeRowsBeforeTheCutWhenTheFileIsCutDuringARead) {
                 }
             }
         }
+    }
+}
+
+TEST_F(MrcCut, DeliversNoZerosThatACutHandsOverToAStagedRead) {
+    // A read through the staging that the file's cut overtakes, and that the kernel answers in full
+    // with zeros for the bytes that the cut removed. The rows before the cut arrive, and none after
+    // it: a row of more than 512 KiB is read in stretches, of which those before the cut arrive. The
+    // cut falls halfway between the samples delivered of its row and the row's end.
+    const struct {
+        int mode;
+        MrcFlavour flavour;
+        std::endian order;
+        Encoding read;
+        size_t distance; ///< Of the buffer from the samples' position, modulo a page.
+        int32_t width = 2048;
+        int32_t height = 1500;
+        size_t cutRow = 745;
+        size_t deliveredOfCutRow = 0; ///< Samples.
+    } cases[] = {
+        {6, k2014, kBig, kUInt16, 0},                        // Byte-swapped,
+        {6, k2014, kLittle, kUInt16, 16},                    // placed slowly,
+        {6, k2000, kLittle, kUInt16, 16},                    //
+        {1, k2014, kLittle, kFloat, 0},                      // converted,
+        {1, k2000, kBig, kFloat, 0},                         //
+        {2, k2014, kLittle, kFloat, 0, 2048, 1024},          // 8 MiB of floats,
+        {6, k2000, kLittle, kUInt16, 0, 2048, 2048},         // 8 MiB of rows in the reverse order,
+        {2, k2014, kBig, kFloat, 0, 140'000, 4, 2, 131'072}, // rows of 560,000 bytes.
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", flavour " << int(c.flavour) << ", order "
+                                        << int(c.order) << ", distance " << c.distance << ", " << c.width << " x "
+                                        << c.height);
+        const Encoding stored = c.mode == 2 ? kFloat : c.mode == 1 ? kInt16 : kUInt16;
+        const size_t count = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
+        const size_t rowStride = c.width * bytesOf(stored);
+        const size_t rowBytes = c.width * bytesOf(c.read);
+        const bool isUpsideDown = c.flavour == k2000;
+        ASSERT_FALSE(mayReadDirectly(stored, c.read, c.order, isUpsideDown, c.distance, rowBytes, c.height));
+        ASSERT_EQ(open(mrcFile({.nx = c.width, .ny = c.height, .mode = c.mode, .flavour = c.flavour, .order = c.order},
+                               storedSamples(stored, c.order, count))),
+                  QX_ERROR_NONE);
+        QxImage& image = section();
+        ASSERT_EQ(image.setReadDataFormat({QxDataFormat::QX_PIXEL_MONO, c.read}), QX_ERROR_NONE);
+        Bytes block(count * bytesOf(c.read) + 4096, kUnwritten);
+        unsigned char* const buffer = block.data() + (kMrcHeaderSize + c.distance - uintptr_t(block.data())) % 4096;
+
+        const size_t cutColumnBytes = (c.deliveredOfCutRow * bytesOf(stored) + rowStride) / 2;
+        const CutDuringRead cut(path(), kMrcHeaderSize + c.cutRow * rowStride + cutColumnBytes);
+        EXPECT_EQ(image.readData(buffer), QX_ERROR_IO);
+        ASSERT_TRUE(cut.hasCut());
+
+        const Bytes rows = readSamples(c.read, count);
+        Bytes expected = deliveredRows(rows, rowBytes, c.cutRow, isUpsideDown);
+        const size_t cutPlace = placeOf(c.cutRow, c.height, isUpsideDown);
+        std::copy_n(&rows[c.cutRow * rowBytes], c.deliveredOfCutRow * bytesOf(c.read), &expected[cutPlace * rowBytes]);
+        EXPECT_EQ(wrongRows(buffer, expected, rowBytes), "");
     }
 }
 

@@ -234,6 +234,15 @@ QrMrcRunWriter chooseRunWriter(std::endian order, bool streams) {
     return nullptr;
 }
 
+/// How many of the `arrived` bytes read from `position` on the file still holds. A cut during a read
+/// can hand over zeros, counted as read, for bytes that it removed; the kernel lowers the file's size
+/// before it clears them, so the bytes within the size asked afterwards are the file's. None when the
+/// size cannot be had.
+size_t stillHeld(FILE* file, uint64_t position, size_t arrived) {
+    const uint64_t size = getStreamSize(file).value_or(0);
+    return size > position ? static_cast<size_t>(std::min<uint64_t>(arrived, size - position)) : 0;
+}
+
 /// Reads one piece and puts the rows of it that arrived whole, and that the file still held once they
 /// had arrived, converted, at their places in the buffer. False when the file ended before the piece
 /// did: it may have shrunk since it was measured, or while the piece was read.
@@ -247,12 +256,8 @@ template <class Stored, class Read>
         return buffer + (bufferRow * region.width + piece.x) * sizeof(Read);
     };
     unsigned char* const stored = staging.placeFor(position, place(0));
-    const size_t arrived = readAt(region.file, position, stored, span);
-    // A cut during the read can hand over zeros, counted as read, for bytes that it removed, even
-    // before a read that it ends short. The kernel lowers the file's size before it clears them, so
-    // the bytes within the size asked afterwards are the file's. A size that cannot be had holds none.
-    const uint64_t size = getStreamSize(region.file).value_or(0);
-    const size_t held = size > position ? static_cast<size_t>(std::min<uint64_t>(arrived, size - position)) : 0;
+    // Asked after a short read too: a cut can hand over zeros before the point where it ends the read.
+    const size_t held = stillHeld(region.file, position, readAt(region.file, position, stored, span));
     const size_t rowBytes = piece.width * sizeof(Stored);
     const size_t rows = held == span ? piece.height : held < rowBytes ? 0 : (held - rowBytes) / region.rowStride + 1;
 
@@ -398,10 +403,9 @@ QxError readRegion(const QrMrcStoredRegion& region, unsigned char* buffer) {
     if (canReadDirectly<Stored, Read>(region, rows, buffer)) {
         if (!readDirectly<Stored>(region, rows, buffer) || rows < region.height)
             return QX_ERROR_IO;
-        // A file cut during a read can hand over zeros for bytes that the cut removed, as if they were
-        // read. The staging asks the size after each piece, before the piece reaches the buffer.
-        const uint64_t end = region.position + (region.height - 1) * region.rowStride + region.width * sizeof(Stored);
-        return getStreamSize(region.file).value_or(0) >= end ? QX_ERROR_NONE : QX_ERROR_IO;
+        // Asked once, when the rows are in the buffer; the staging asks before each piece reaches it.
+        const size_t span = spanOf<Stored>({0, 0, region.width, region.height}, region);
+        return stillHeld(region.file, region.position, span) == span ? QX_ERROR_NONE : QX_ERROR_IO;
     }
     const Staging* const staging = Staging::ofThisThread();
     if (!staging)
